@@ -1,0 +1,360 @@
+#include <QMessageAuthenticationCode>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "../net/scriptedserver.h"
+#include "items/abstractbucket.h"
+#include "items/abstractcloudfile.h"
+#include "items/driver.h"
+#include "net/httpclient.h"
+#include "operations/operationhandler.h"
+#include "shellrunner.h"
+#include "testoperations.h"
+#include "testweboperations.h"
+
+// The web path of the handler: signed requests through a real Shell and its
+// handler threads against loopback servers that play a store.
+class TestWebHandler : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void signedRequestAndItsLog();
+    void answersAndRetries_data();
+    void answersAndRetries();
+    void transportFailureIsANetworkError();
+    void connectionFollowsHost_data();
+    void connectionFollowsHost();
+    void downloadProgress_data();
+    void downloadProgress();
+    void ignoredOperationAbortsBeforeTheBody();
+};
+
+namespace {
+
+const QByteArray global_accessKey = "AKIAIOSFODNN7EXAMPLE";
+const QByteArray global_secretKey = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+
+QByteArray answer(int status, const QByteArray& reason, const QByteArray& body = QByteArray(),
+                  const QByteArray& extra = "Content-Type: application/xml\r\n")
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n" + extra
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray errorDocument(const QByteArray& code)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Error><Code>" + code
+        + "</Code><Message>m</Message></Error>";
+}
+
+QByteArray headerValue(const QByteArray& head, const QByteArray& name)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const int colon = int(line.indexOf(':'));
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+// Checks a request as a store does: rebuilds the string to sign from what
+// arrived and compares the signature made with the secret key.
+bool signatureHolds(const QByteArray& head)
+{
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    QByteArray resource = requestLine.value(1);
+    resource = resource.left(resource.indexOf('?') < 0 ? resource.size() : resource.indexOf('?'));
+    QByteArrayList amz;
+    for (const QByteArray& line : head.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.toLower().startsWith("x-amz-"))
+            amz << trimmed.left(trimmed.indexOf(':')).toLower() + ':' + trimmed.mid(trimmed.indexOf(':') + 1).trimmed();
+    }
+    std::sort(amz.begin(), amz.end());
+    QByteArray text = requestLine.value(0) + '\n' + headerValue(head, "Content-MD5") + '\n'
+        + headerValue(head, "Content-Type") + '\n' + headerValue(head, "Date") + '\n';
+    for (const QByteArray& line : amz)
+        text += line + '\n';
+    text += resource;
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(text, global_secretKey, QCryptographicHash::Sha1).toBase64();
+    return headerValue(head, "Authorization") == "AWS " + global_accessKey + ':' + signature;
+}
+
+// A store on a loopback port: answers the requests in turn from a list whose
+// last entry repeats, and keeps what it was sent.
+class FakeStore
+{
+public:
+    explicit FakeStore(QList<QByteArray> answers = {answer(200, "OK")})
+        : m_answers(std::move(answers)), m_server([this](QTcpSocket* s, QByteArray& in) { serve(s, in); })
+    {
+    }
+
+    quint16 port() const { return m_server.port(); }
+    int connections() const { return m_server.connections(); }
+    QList<QByteArray> heads;
+    QList<QByteArray> bodies;
+
+private:
+    void serve(QTcpSocket* socket, QByteArray& in)
+    {
+        QByteArray head;
+        QByteArray body;
+        while (ScriptedServer::takeRequest(in, &head, &body)) {
+            heads << head;
+            bodies << body;
+            socket->write(m_answers.size() > 1 ? m_answers.takeFirst() : m_answers.first());
+        }
+    }
+
+    QList<QByteArray> m_answers;
+    ScriptedServer m_server;
+};
+
+QSharedPointer<AbstractAccount> loopbackAccount(int port)
+{
+    QSharedPointer<AbstractAccount> account = Driver::createAccount(AbstractAccount::AmazonS3Provider, Id());
+    account->setEndpoint(Driver::createEndpoint(QStringLiteral("127.0.0.1"), AbstractFS::S3FileSystem));
+    account->setRequestStyle(BrindleLib::RequestStylePath);
+    account->setProtocol(BrindleLib::ProtocolHttp);
+    account->setExplicitPort(port);
+    account->setAccessKey(global_accessKey);
+    account->setSecretKey(global_secretKey);
+    return account;
+}
+
+QSharedPointer<AbstractCloudFile> loopbackFile(int port, const QString& key)
+{
+    const QSharedPointer<AbstractBucket> bucket =
+        Driver::createBucketItem(QStringLiteral("johnsmith"), QDateTime(), loopbackAccount(port));
+    return Driver::createFile(key, 0, QDateTime(), QByteArray(), bucket, true, QByteArray(),
+                              QSharedPointer<AbstractUser>(), StorageDirective::StandardStorage);
+}
+
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+// Runs op alone on a handler of the calling thread, as a shell's child.
+struct DirectRun
+{
+    explicit DirectRun(AbstractOperation* op) : root({op})
+    {
+        root.takeNextToExecute();
+        QObject::connect(&handler, &OperationHandler::handlerOperationProgress, &handler,
+                         [this] { ++progressReports; });
+    }
+
+    bool run(AbstractOperation* op)
+    {
+        QSignalSpy finished(&handler, &OperationHandler::operationFinished);
+        handler.execute(op);
+        return finished.wait(10000);
+    }
+
+    ListShellOperation root;
+    OperationHandler handler;
+    int progressReports = 0;
+};
+
+} // namespace
+
+void TestWebHandler::initTestCase()
+{
+    // A skewed clock makes the retry policy measure the time: never against
+    // a real server from here.
+    qputenv("QUORLE_TIME_REFERENCE", "127.0.0.1:1");
+}
+
+void TestWebHandler::signedRequestAndItsLog()
+{
+    FakeStore store({answer(200, "OK", "<Result><Ok>yes</Ok></Result>")});
+    auto* op = new TestObjectOperation(nullptr, loopbackFile(store.port(), QStringLiteral("notes/a b.xml")),
+                                       HttpRequestHeader::PutMethod);
+    Metadata fields;
+    fields.append(HttpField("x-amz-meta-colour", "blue"));
+    fields.append(HttpField("Content-Type", "text/xml"));
+    op->setFields(fields);
+    op->setRequestData("<Note><To>you</To></Note>");
+    ListShellOperation root({op});
+    QVERIFY(runShell(&root, 1, nullptr, true));
+    QVERIFY(root.error().isNull());
+
+    QCOMPARE(store.heads.size(), 1);
+    const QByteArray head = store.heads.first();
+    QVERIFY(head.startsWith("PUT /johnsmith/notes/a%20b.xml HTTP/1.1\r\n"));
+    QVERIFY2(signatureHolds(head), head.constData());
+    QCOMPARE(store.bodies.first(), QByteArray("<Note><To>you</To></Note>"));
+
+    const QByteArray log = root.log();
+    const QList<QByteArray> inOrder = {
+        "*** Operation: Test object ***",
+        "\nRequest description\n===================\n",
+        "PUT\\n\n\\n\ntext/xml\\n\n",
+        "x-amz-meta-colour:blue\\n\n/johnsmith/notes/a%20b.xml\n",
+        "> PUT /johnsmith/notes/a%20b.xml HTTP/1.1\n> Host: 127.0.0.1\n> Date: ",
+        "\nRequest body\n============\n<Note>\n <To>you</To>\n</Note>\n",
+        "< HTTP/1.1 200 OK\n",
+        "\nResponse body\n=============\n<Result>\n <Ok>yes</Ok>\n</Result>\n",
+    };
+    qsizetype from = 0;
+    for (const QByteArray& part : inOrder) {
+        const qsizetype at = log.indexOf(part, from);
+        QVERIFY2(at >= 0, (part + "\nnot found in order in\n" + log).constData());
+        from = at + part.size();
+    }
+    QVERIFY(!log.contains(global_secretKey));
+}
+
+void TestWebHandler::answersAndRetries_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("errorCode");
+
+    const QByteArray garbage = "<Err";
+    QTest::newRow("200") << QList<QByteArray>{answer(200, "OK")} << 1 << QString();
+    QTest::newRow("500 then 200") << QList<QByteArray>{answer(500, "Internal Server Error", errorDocument("InternalError")),
+                                                       answer(200, "OK")}
+                                  << 2 << QString();
+    QTest::newRow("503 slow down twice, then 200")
+        << QList<QByteArray>{answer(503, "Slow Down", errorDocument("SlowDown")),
+                             answer(503, "Slow Down", errorDocument("SlowDown")), answer(200, "OK")}
+        << 3 << QString();
+    QTest::newRow("503 unreadable") << QList<QByteArray>{answer(503, "Service Unavailable", garbage), answer(200, "OK")}
+                                    << 1 << "503";
+    QTest::newRow("500 every time") << QList<QByteArray>{answer(500, "Internal Server Error", garbage)} << 9 << "500";
+}
+
+void TestWebHandler::answersAndRetries()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(int, requests);
+    QFETCH(QString, errorCode);
+
+    FakeStore store(answers);
+    auto* op = new TestObjectOperation(nullptr, loopbackFile(store.port(), QStringLiteral("k")));
+    ListShellOperation root({op});
+    QVERIFY(runShell(&root, 2, nullptr, true));
+    QCOMPARE(store.heads.size(), requests);
+    for (const QByteArray& head : std::as_const(store.heads))
+        QVERIFY(signatureHolds(head));
+    QCOMPARE(root.error().code(), errorCode);
+    QCOMPARE(root.log().count("*** Operation: Test object ***"), requests);
+}
+
+void TestWebHandler::transportFailureIsANetworkError()
+{
+    auto* op = new TestObjectOperation(nullptr, loopbackFile(closedPort(), QStringLiteral("k")));
+    ListShellOperation root({op});
+    QVERIFY(runShell(&root, 1, nullptr, true));
+    const OpError error = root.error();
+    QCOMPARE(error.type(), OpError::NetworkError);
+    QCOMPARE(error.code(), QString::number(int(HttpClient::ConnectionRefused)));
+    QVERIFY2(error.message().startsWith(QLatin1String("Operation: List shell\n\n")), qPrintable(error.message()));
+    // Sent nine times in all, each failure logged.
+    QCOMPARE(root.log().count("HTTP Error : (3) "), 9);
+}
+
+void TestWebHandler::connectionFollowsHost_data()
+{
+    QTest::addColumn<QString>("stores");
+    QTest::addColumn<QList<int>>("connections");
+    QTest::newRow("one host") << "AAA" << QList<int>{1, 0};
+    QTest::newRow("back and forth") << "AABA" << QList<int>{2, 1};
+}
+
+void TestWebHandler::connectionFollowsHost()
+{
+    QFETCH(QString, stores);
+    QFETCH(QList<int>, connections);
+    FakeStore first;
+    FakeStore second;
+    QList<AbstractOperation*> ops;
+    for (const QChar store : stores) {
+        const int port = store == QLatin1Char('A') ? first.port() : second.port();
+        ops << new TestObjectOperation(nullptr, loopbackFile(port, QStringLiteral("k")));
+        // One after the other, so that the order of hosts is the one written.
+        ops.last()->setWaitForPrevious(true);
+    }
+    ListShellOperation root(ops);
+    QVERIFY(runShell(&root, 1));
+    QVERIFY(root.error().isNull());
+    QCOMPARE(first.heads.size() + second.heads.size(), int(stores.size()));
+    QCOMPARE(first.connections(), connections.at(0));
+    QCOMPARE(second.connections(), connections.at(1));
+}
+
+void TestWebHandler::downloadProgress_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("200") << 200 << true;
+    QTest::newRow("500") << 500 << false;
+}
+
+void TestWebHandler::downloadProgress()
+{
+    QFETCH(int, status);
+    QFETCH(bool, counted);
+    const int pieces = 20;
+    const QByteArray piece(100, 'd');
+    ScriptedServer server([&](QTcpSocket* socket, QByteArray& in) {
+        if (!ScriptedServer::takeRequest(in))
+            return;
+        QList<QByteArray> parts{"HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
+                                + QByteArray::number(pieces * piece.size()) + "\r\n\r\n"};
+        for (int i = 0; i < pieces; ++i)
+            parts << piece;
+        ScriptedServer::writeSlowly(socket, parts, 40);
+    });
+    auto* op = new TestObjectOperation(nullptr, loopbackFile(server.port(), QStringLiteral("k")));
+    op->setTransferType(AbstractWebServiceOperation::DownloadTransfer);
+    DirectRun direct(op);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(direct.run(op));
+    const qint64 elapsed = clock.elapsed();
+
+    // The body is collected either way, for an error document.
+    QCOMPARE(op->responseData().size(), pieces * piece.size());
+    QCOMPARE(op->transferProgress(), counted ? qint64(pieces * piece.size()) : 0);
+    QCOMPARE(op->error().isNull(), counted);
+    if (counted) {
+        QVERIFY(direct.progressReports >= 1);
+        // Once per 300 ms at most, not once per block.
+        QVERIFY2(direct.progressReports <= elapsed / 300 + 1, qPrintable(QString::number(direct.progressReports)));
+    } else {
+        QCOMPARE(direct.progressReports, 0);
+    }
+}
+
+void TestWebHandler::ignoredOperationAbortsBeforeTheBody()
+{
+    AbstractOperation* target = nullptr;
+    // The operation is called off once its request is sent: its answer's head
+    // comes 100 ms later, the body another 300 ms after that.
+    ScriptedServer server([&](QTcpSocket* socket, QByteArray& in) {
+        if (!ScriptedServer::takeRequest(in))
+            return;
+        target->setIgnoreFlag(true);
+        ScriptedServer::writeSlowly(socket, {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n"}, 100);
+        QTimer::singleShot(400, socket, [socket] { socket->write("body"); });
+    });
+    auto* op = new TestObjectOperation(nullptr, loopbackFile(server.port(), QStringLiteral("k")));
+    target = op;
+    DirectRun direct(op);
+    QVERIFY(direct.run(op));
+    QCOMPARE(op->httpResponseHeader().statusCode(), 200);
+    QCOMPARE(op->error().type(), OpError::NetworkError);
+    QCOMPARE(op->error().code(), QString::number(int(HttpClient::Aborted)));
+    QVERIFY(op->responseData().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestWebHandler)
+#include "tst_webhandler.moc"
