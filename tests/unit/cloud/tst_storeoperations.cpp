@@ -1,0 +1,419 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "../net/scriptedserver.h"
+#include "cloud/creates3folderoperation.h"
+#include "cloud/deletecloudfileoperation.h"
+#include "cloud/deletes3emptyfolderoperation.h"
+#include "cloud/headwsfileoperation.h"
+#include "cloud/lists3versionsatomicoperation.h"
+#include "cloud/s3containerexistsoperation.h"
+#include "cloud/wslistatomicoperation.h"
+#include "cloud/wslistoperation.h"
+#include "items/abstractbucket.h"
+#include "items/abstractcloudfile.h"
+#include "items/abstractwsfolder.h"
+#include "items/driver.h"
+#include "shellrunner.h"
+#include "sync/comparefilecontentforsyncoperation.h"
+#include "testoperations.h"
+
+// The store's read, head, delete and folder operations against a loopback
+// server that answers from a script and keeps the requests.
+class TestStoreOperations : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void listingQuery_data();
+    void listingQuery();
+    void subtreePagesRebuildOneTree();
+    void fileModeKeepsOnlyTheKey();
+    void head_data();
+    void head();
+    void deleteNeeds204_data();
+    void deleteNeeds204();
+    void createFolderHeadsFirst_data();
+    void createFolderHeadsFirst();
+    void folderExistsByItsKeys_data();
+    void folderExistsByItsKeys();
+    void plainContent_data();
+    void plainContent();
+};
+
+namespace {
+
+QByteArray answer(int status, const QByteArray& body = QByteArray(), const QByteArray& extra = QByteArray())
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + " Reason\r\nContent-Type: application/xml\r\n" + extra
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray listPage(const QStringList& keys, bool truncated, const QByteArray& extra = QByteArray())
+{
+    QByteArray body = "<ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+                      "<IsTruncated>" + QByteArray(truncated ? "true" : "false") + "</IsTruncated>" + extra;
+    for (const QString& key : keys)
+        body += "<Contents><Key>" + key.toUtf8() + "</Key><ETag>\"0123abcd\"</ETag><Size>3</Size></Contents>";
+    return answer(200, body + "</ListBucketResult>");
+}
+
+// Answers the requests in turn; the last answer repeats.
+class FakeStore
+{
+public:
+    explicit FakeStore(QList<QByteArray> answers)
+        : m_answers(std::move(answers)), m_server([this](QTcpSocket* s, QByteArray& in) { serve(s, in); })
+    {
+    }
+
+    quint16 port() const { return m_server.port(); }
+    // The request lines that came in, without " HTTP/1.1".
+    QList<QByteArray> requests;
+    QList<QByteArray> heads;
+
+private:
+    void serve(QTcpSocket* socket, QByteArray& in)
+    {
+        QByteArray head;
+        while (ScriptedServer::takeRequest(in, &head)) {
+            heads << head;
+            requests << head.left(head.indexOf(" HTTP/1.1"));
+            const QByteArray reply = m_answers.size() > 1 ? m_answers.takeFirst() : m_answers.first();
+            socket->write(head.startsWith("HEAD") ? reply.left(reply.indexOf("\r\n\r\n") + 4) : reply);
+        }
+    }
+
+    QList<QByteArray> m_answers;
+    ScriptedServer m_server;
+};
+
+QSharedPointer<AbstractBucket> loopbackBucket(int port)
+{
+    QSharedPointer<AbstractAccount> account = Driver::createAccount(AbstractAccount::AmazonS3Provider, Id());
+    account->setEndpoint(Driver::createEndpoint(QStringLiteral("127.0.0.1"), AbstractFS::S3FileSystem));
+    account->setRequestStyle(BrindleLib::RequestStylePath);
+    account->setProtocol(BrindleLib::ProtocolHttp);
+    account->setExplicitPort(port);
+    account->setAccessKey("AKIAIOSFODNN7EXAMPLE");
+    account->setSecretKey("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY");
+    return Driver::createBucketItem(QStringLiteral("johnsmith"), QDateTime(), account);
+}
+
+QSharedPointer<AbstractCloudFile> fileIn(const QSharedPointer<AbstractS3Folder>& folder, const QString& key,
+                                         qint64 size = 3)
+{
+    return Driver::createFile(key, size, QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC),
+                              QByteArray::fromHex("aa"), folder, true, QByteArray(), {},
+                              StorageDirective::StandardStorage);
+}
+
+// Runs op under a shell; the shell, and op with it, lives as long as this.
+struct Run
+{
+    explicit Run(const QList<AbstractOperation*>& ops) : root(ops), finished(runShell(&root, 2)) {}
+    explicit Run(AbstractOperation* op) : Run(QList<AbstractOperation*>({op})) {}
+    OpError error() const { return root.error(); }
+
+    ListShellOperation root;
+    const bool finished;
+};
+
+template <typename List>
+QStringList paths(const List& items)
+{
+    QStringList out;
+    for (const auto& item : items)
+        out << item->path();
+    return out;
+}
+
+} // namespace
+
+void TestStoreOperations::initTestCase()
+{
+    qputenv("QUORLE_TIME_REFERENCE", "127.0.0.1:1");
+}
+
+void TestStoreOperations::listingQuery_data()
+{
+    QTest::addColumn<QString>("folderKey");
+    QTest::addColumn<QString>("fileKey");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<QByteArray>("query");
+
+    QTest::newRow("bucket keeps an empty prefix") << QString() << QString() << 0 << QString()
+                                                   << QByteArray("prefix=&delimiter=%2F");
+    QTest::newRow("subtree sends no delimiter") << "a b/" << QString() << 1 << "a b/c+d"
+                                                << QByteArray("prefix=a%20b/&marker=a%20b%2Fc%2Bd");
+    QTest::newRow("file mode starts with &") << QString() << "dir/x" << 0 << QString()
+                                             << QByteArray("&prefix=dir/x&delimiter=%2F");
+    QTest::newRow("versions") << "a/" << QString() << 2 << "a/k"
+                              << QByteArray("versions&prefix=a/&delimiter=%2F&key-marker=a%2Fk&version-id-marker=v%2B1");
+}
+
+void TestStoreOperations::listingQuery()
+{
+    QFETCH(QString, folderKey);
+    QFETCH(QString, fileKey);
+    QFETCH(int, mode);
+    QFETCH(QString, marker);
+    QFETCH(QByteArray, query);
+
+    const QSharedPointer<AbstractBucket> bucket = loopbackBucket(9);
+    QSharedPointer<AbstractS3Folder> folder = bucket;
+    if (!folderKey.isEmpty())
+        folder = Driver::createFolder(folderKey, bucket, QByteArray(), false);
+    std::unique_ptr<AbstractWSListAtomicOperation> op;
+    if (mode == 2)
+        op.reset(new ListS3VersionsAtomicOperation(nullptr, bucket, folder, marker, "v+1", QString(),
+                                                   BrindleLib::ListOneLevel, Filter()));
+    else if (!fileKey.isEmpty())
+        op.reset(new WSListAtomicOperation(nullptr, bucket, fileIn(bucket, fileKey), marker, QString()));
+    else
+        op.reset(new WSListAtomicOperation(nullptr, bucket, folder, marker, QString(),
+                                           BrindleLib::EntryListMode(mode), Filter()));
+
+    const QUrl url = op->url();
+    QCOMPARE(url.path(QUrl::FullyEncoded), QStringLiteral("/johnsmith/"));
+    QCOMPARE(url.query(QUrl::FullyEncoded).toLatin1(), query);
+    // The listing's parameters are never signed; the versions sub-resource is.
+    QCOMPARE(op->canonicalizedResource().toString(QUrl::FullyEncoded),
+             mode == 2 ? QStringLiteral("/johnsmith/?versions") : QStringLiteral("/johnsmith/"));
+    std::unique_ptr<AbstractWSListAtomicOperation> copy(op->clone(nullptr));
+    QCOMPARE(copy->url(), url);
+}
+
+void TestStoreOperations::subtreePagesRebuildOneTree()
+{
+    // The second page carries the object of a folder that the first page
+    // made; without a delimiter the store names no NextMarker.
+    FakeStore store({listPage({"a/b/c", "a/x"}, true), listPage({"a/b/", "d/e"}, true),
+                     listPage({"f"}, false)});
+    const QSharedPointer<AbstractBucket> bucket = loopbackBucket(store.port());
+    auto* listing = new WSListOperation(nullptr, bucket, BrindleLib::ListSubtree, BrindleLib::ListCurrentVersions,
+                                        Filter());
+    const Run run(listing);
+    QVERIFY(run.finished);
+    QVERIFY(run.error().isNull());
+    const QList<QSharedPointer<AbstractFile>> files = listing->files;
+    const QList<QSharedPointer<AbstractFolder>> folders = listing->folders;
+
+    QCOMPARE(store.requests, QList<QByteArray>({"GET /johnsmith/?prefix=", "GET /johnsmith/?prefix=&marker=a%2Fx",
+                                                "GET /johnsmith/?prefix=&marker=d%2Fe"}));
+    QCOMPARE(paths(files), QStringList({"a/b/c", "a/x", "d/e", "f"}));
+    QCOMPARE(paths(folders), QStringList({"a/", "a/b/", "d/"}));
+    const auto ab = folders.at(1).staticCast<AbstractWSFolder>();
+    QVERIFY(ab->exists());
+    QVERIFY(!folders.at(0).staticCast<AbstractWSFolder>()->exists());
+    QCOMPARE(files.first()->parent(), folders.at(1));
+}
+
+void TestStoreOperations::fileModeKeepsOnlyTheKey()
+{
+    FakeStore store({listPage({"dir/x", "dir/x1"}, false,
+                              "<CommonPrefixes><Prefix>dir/x/</Prefix></CommonPrefixes>")});
+    const QSharedPointer<AbstractBucket> bucket = loopbackBucket(store.port());
+    const auto dir = Driver::createFolder(QStringLiteral("dir/"), bucket, QByteArray(), false);
+    auto* listing = new WSListOperation(nullptr, fileIn(dir, QStringLiteral("dir/x")), BrindleLib::ListCurrentVersions);
+    const Run run(listing);
+    QVERIFY(run.finished);
+    QCOMPARE(store.requests.value(0), QByteArray("GET /johnsmith/?&prefix=dir/x&delimiter=%2F"));
+    QCOMPARE(paths(listing->files), QStringList({"dir/x"}));
+}
+
+void TestStoreOperations::head_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QByteArray>("versionId");
+    QTest::addColumn<QString>("errorCode");
+
+    QTest::newRow("found") << answer(200, QByteArray(10, 'x'),
+                                     "ETag: \"00ff00ff00ff00ff00ff00ff00ff00ff\"\r\n"
+                                     "Last-Modified: Tue, 15 Nov 1994 08:12:31 GMT\r\nx-amz-meta-colour: blue\r\n")
+                           << true << QByteArray() << QString();
+    QTest::newRow("403 is no object") << answer(403) << false << QByteArray() << QString();
+    QTest::newRow("404 with a delete marker")
+        << answer(404, QByteArray(), "x-amz-delete-marker: true\r\nx-amz-version-id: v7\r\n") << true
+        << QByteArray("v7") << QString();
+    // A HEAD answer has no body to hold an error document.
+    QTest::newRow("400 is an error") << answer(400) << false << QByteArray() << "400";
+}
+
+void TestStoreOperations::head()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, found);
+    QFETCH(QByteArray, versionId);
+    QFETCH(QString, errorCode);
+
+    FakeStore store({reply});
+    const QSharedPointer<AbstractCloudFile> source = fileIn(loopbackBucket(store.port()), QStringLiteral("k"));
+    auto* head = new HeadWSFileOperation(nullptr, source);
+    const Run run(head);
+    QVERIFY(run.finished);
+    const OpError error = run.error();
+    QCOMPARE(store.requests.value(0), QByteArray("HEAD /johnsmith/k"));
+    QCOMPARE(error.code(), errorCode);
+    QCOMPARE(!head->file.isNull(), found);
+    // The item asked about keeps what the listing said.
+    QCOMPARE(source->size(), 3);
+    if (!found)
+        return;
+    QCOMPARE(head->file->versionId(), versionId);
+    QCOMPARE(!head->file->deleteMarker().isNull(), !versionId.isEmpty());
+    if (versionId.isEmpty()) {
+        QCOMPARE(head->file->size(), 10);
+        QCOMPARE(head->file->md5sum().toHex(), QByteArray("00ff00ff00ff00ff00ff00ff00ff00ff"));
+        QCOMPARE(head->file->lastModified().toUTC(), QDateTime(QDate(1994, 11, 15), QTime(8, 12, 31), Qt::UTC));
+        QCOMPARE(head->metadata.field("x-amz-meta-colour").value(), QByteArray("blue"));
+    }
+}
+
+void TestStoreOperations::deleteNeeds204_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("errorCode");
+    QTest::newRow("204") << answer(204) << QString();
+    QTest::newRow("200 is not done") << answer(200) << "200";
+    QTest::newRow("404 is not done") << answer(404) << "404";
+    QTest::newRow("error document") << answer(403, "<Error><Code>AccessDenied</Code></Error>") << "AccessDenied";
+}
+
+void TestStoreOperations::deleteNeeds204()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, errorCode);
+    FakeStore store({reply});
+    const QSharedPointer<AbstractBucket> bucket = loopbackBucket(store.port());
+    const Run run({new DeleteCloudFileOperation(nullptr, fileIn(bucket, QStringLiteral("a/b c"))),
+                   new DeleteS3EmptyFolderOperation(nullptr, Driver::createFolder("a/", bucket, QByteArray(), false))});
+    QVERIFY(run.finished);
+    const OpError error = run.error();
+    QCOMPARE(error.code(), errorCode);
+    QCOMPARE(QSet<QByteArray>(store.requests.begin(), store.requests.end()),
+             QSet<QByteArray>({"DELETE /johnsmith/a/b%20c", "DELETE /johnsmith/a/"}));
+}
+
+void TestStoreOperations::createFolderHeadsFirst_data()
+{
+    QTest::addColumn<QByteArray>("headReply");
+    QTest::addColumn<bool>("failIfExists");
+    QTest::addColumn<QList<QByteArray>>("requests");
+    QTest::addColumn<QString>("message");
+
+    const QList<QByteArray> both = {"HEAD /johnsmith/top/new/", "PUT /johnsmith/top/new/"};
+    QTest::newRow("missing: put") << answer(404) << true << both << QString();
+    QTest::newRow("there: no put") << answer(200) << false << QList<QByteArray>({both.first()}) << QString();
+    QTest::newRow("there, exclusive") << answer(200) << true << QList<QByteArray>({both.first()})
+                                      << "Folder 'new' already exists";
+}
+
+void TestStoreOperations::createFolderHeadsFirst()
+{
+    QFETCH(QByteArray, headReply);
+    QFETCH(bool, failIfExists);
+    QFETCH(QList<QByteArray>, requests);
+    QFETCH(QString, message);
+
+    FakeStore store({headReply, answer(200)});
+    const QSharedPointer<AbstractBucket> bucket = loopbackBucket(store.port());
+    const auto top = Driver::createFolder(QStringLiteral("top/"), bucket, QByteArray(), false);
+    auto* create = new CreateS3FolderOperation(nullptr, top, QStringLiteral("new"), QByteArray(), failIfExists, false);
+    const Run run(create);
+    QVERIFY(run.finished);
+    const OpError error = run.error();
+    QCOMPARE(store.requests, requests);
+    QCOMPARE(error.message(), message);
+    QVERIFY(create->createdFolder);
+    QCOMPARE(create->createdFolder->path(), QStringLiteral("top/new/"));
+    if (requests.size() == 2)
+        QVERIFY(store.heads.last().contains("Content-Length: 0\r\n"));
+}
+
+void TestStoreOperations::folderExistsByItsKeys_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("only its own object") << listPage({"top/"}, false) << true;
+    QTest::newRow("only keys below") << listPage({"top/a/b"}, true) << true;
+    QTest::newRow("nothing") << listPage({}, false) << false;
+    QTest::newRow("no bucket") << answer(404, "<Error><Code>NoSuchBucket</Code></Error>") << false;
+}
+
+void TestStoreOperations::folderExistsByItsKeys()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, exists);
+    FakeStore store({reply});
+    const QSharedPointer<AbstractBucket> bucket = loopbackBucket(store.port());
+    auto* check = new S3ContainerExistsOperation(nullptr, Driver::createFolder("top/", bucket, QByteArray(), false));
+    const Run run(check);
+    QVERIFY(run.finished);
+    const OpError error = run.error();
+    QVERIFY(error.isNull());
+    QCOMPARE(store.requests.value(0), QByteArray("GET /johnsmith/?prefix=top/&max-keys=1&delimiter=%2F"));
+    QCOMPARE(check->exists, exists);
+}
+
+void TestStoreOperations::plainContent_data()
+{
+    QTest::addColumn<QByteArray>("encryption");
+    QTest::addColumn<QByteArray>("contentEncoding");
+    QTest::addColumn<QByteArray>("length");
+    QTest::addColumn<bool>("comparable");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("md5");
+
+    const QByteArray stored = QByteArray::fromHex("aa");
+    const QByteArray plain = "plain-md5";
+    QTest::newRow("no metadata: the store's own") << QByteArray() << QByteArray() << QByteArray() << true
+                                                  << qint64(3) << stored;
+    QTest::newRow("encrypted, from metadata") << QByteArray("aes-256-cbc; 00") << QByteArray() << QByteArray("7")
+                                              << true << qint64(7) << plain;
+    QTest::newRow("encrypted without a length") << QByteArray("gzip; aes-256-cbc; 00") << QByteArray() << QByteArray()
+                                                << true << qint64(-1) << plain;
+    QTest::newRow("settings without ';'") << QByteArray("aes-256-cbc") << QByteArray() << QByteArray("7") << false
+                                          << qint64(0) << QByteArray();
+    QTest::newRow("gzip with one ';'") << QByteArray("gzip; 00") << QByteArray() << QByteArray("7") << false
+                                       << qint64(0) << QByteArray();
+    QTest::newRow("ours and gzip-encoded") << QByteArray("") << QByteArray("gzip") << QByteArray("7") << false
+                                           << qint64(0) << QByteArray();
+    QTest::newRow("foreign encoding") << QByteArray() << QByteArray("br") << QByteArray("7") << true << qint64(7)
+                                      << plain;
+}
+
+void TestStoreOperations::plainContent()
+{
+    QFETCH(QByteArray, encryption);
+    QFETCH(QByteArray, contentEncoding);
+    QFETCH(QByteArray, length);
+    QFETCH(bool, comparable);
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, md5);
+
+    const QSharedPointer<AbstractCloudFile> file = fileIn(loopbackBucket(9), QStringLiteral("k"));
+    const QSharedPointer<AbstractAccount> account = file->account();
+    Metadata metadata;
+    if (!encryption.isNull())
+        metadata.append(HttpField(account->xMetaBrindleboxEncryption(), encryption));
+    if (!contentEncoding.isEmpty())
+        metadata.append(HttpField("Content-Encoding", contentEncoding));
+    if (!length.isEmpty())
+        metadata.append(HttpField(account->xMetaBrindleboxContentLength(), length));
+    metadata.append(HttpField(account->xMetaBrindleboxETag(), QByteArray("plain-md5").toBase64()));
+
+    qint64 gotSize = 0;
+    QByteArray gotMd5;
+    QCOMPARE(CompareFileContentForSyncOperation::plainContent(metadata, file, &gotSize, &gotMd5), comparable);
+    if (!comparable)
+        return;
+    QCOMPARE(gotSize, size);
+    QCOMPARE(gotMd5, md5);
+}
+
+QTEST_GUILESS_MAIN(TestStoreOperations)
+#include "tst_storeoperations.moc"
