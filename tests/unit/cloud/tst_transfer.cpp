@@ -1,0 +1,409 @@
+#include <zlib.h>
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../net/scriptedserver.h"
+#include "cloud/streamdecryptor.h"
+#include "items/abstractbucket.h"
+#include "items/abstractcloudfile.h"
+#include "items/driver.h"
+#include "items/localfile.h"
+#include "items/localfolder.h"
+#include "shellrunner.h"
+#include "sync/shellcopyfileoperation.h"
+#include "temptree.h"
+
+// Upload and download of single files through the shell copy, a real Shell
+// and its handlers, against a loopback server that plays the store.
+class TestTransfer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void uploadHead_data();
+    void uploadHead();
+    void uploadRetrySendsTheWholeFileAgain();
+    void download_data();
+    void download();
+    void downloadChecksum_data();
+    void downloadChecksum();
+    void unwritableTargetIsNotRetried();
+    void encryptedDownloadGoesThroughTheDecryptor();
+};
+
+namespace {
+
+QByteArray answer(int status, const QByteArray& reason, const QByteArray& body = QByteArray(),
+                  const QByteArray& extra = QByteArray())
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n" + extra
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray headerValue(const QByteArray& head, const QByteArray& name)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const int colon = int(line.indexOf(':'));
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+QByteArray gzip(const QByteArray& data)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// A store that answers the requests in turn (the last answer repeats),
+// sends "100 Continue" when asked to, and keeps heads and bodies.
+class FakeStore
+{
+public:
+    explicit FakeStore(QList<QByteArray> answers)
+        : m_answers(std::move(answers)), m_server([this](QTcpSocket* s, QByteArray& in) { serve(s, in); })
+    {
+    }
+
+    quint16 port() const { return m_server.port(); }
+    QList<QByteArray> heads;
+    QList<QByteArray> bodies;
+
+private:
+    void serve(QTcpSocket* socket, QByteArray& in)
+    {
+        for (;;) {
+            if (m_waiting > 0) {
+                if (in.size() < m_waiting)
+                    return;
+                bodies << in.left(m_waiting);
+                in.remove(0, m_waiting);
+                m_waiting = 0;
+                reply(socket);
+                continue;
+            }
+            QByteArray head;
+            QByteArray body;
+            if (!ScriptedServer::takeRequest(in, &head, &body))
+                return;
+            heads << head;
+            if (headerValue(head, "Expect") == "100-continue") {
+                m_waiting = headerValue(head, "Content-Length").toInt();
+                socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+                if (m_waiting == 0)
+                    bodies << QByteArray();
+                else
+                    continue;
+            } else {
+                bodies << body;
+            }
+            reply(socket);
+        }
+    }
+
+    void reply(QTcpSocket* socket)
+    {
+        socket->write(m_answers.size() > 1 ? m_answers.takeFirst() : m_answers.first());
+    }
+
+    QList<QByteArray> m_answers;
+    int m_waiting = 0;
+    ScriptedServer m_server;
+};
+
+QSharedPointer<AbstractBucket> loopbackBucket(int port, AbstractAccount::Provider provider)
+{
+    QSharedPointer<AbstractAccount> account = Driver::createAccount(provider, Id());
+    account->setEndpoint(Driver::createEndpoint(QStringLiteral("127.0.0.1"), AbstractFS::S3FileSystem));
+    account->setRequestStyle(BrindleLib::RequestStylePath);
+    account->setProtocol(BrindleLib::ProtocolHttp);
+    account->setExplicitPort(port);
+    account->setAccessKey("AKIAIOSFODNN7EXAMPLE");
+    account->setSecretKey("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY");
+    return Driver::createBucketItem(QStringLiteral("bucket"), QDateTime(), account);
+}
+
+QSharedPointer<AbstractCloudFile> loopbackObject(int port, const QString& key, qint64 size = 0)
+{
+    return Driver::createFile(key, size, QDateTime(), QByteArray(), loopbackBucket(port, AbstractAccount::AmazonS3Provider),
+                              true, QByteArray(), QSharedPointer<AbstractUser>(), StorageDirective::StandardStorage);
+}
+
+// One shell copy as the root, overwriting as a synchronisation does; hashes
+// asks for the MD5 of what is sent or written.
+ShellCopyFileOperation* copy(const QSharedPointer<AbstractFile>& file, const QSharedPointer<AbstractFolder>& folder,
+                             bool hashes = false, const StorageDirective& storage = StorageDirective(),
+                             const ServerSideEncryption& sse = ServerSideEncryption(),
+                             const DecryptionPasswords& passwords = DecryptionPasswords())
+{
+    auto* op = new ShellCopyFileOperation(nullptr, file, folder, file->name(), false, false, hashes, hashes,
+                                          OverwriteMode(), ClientSideEncryption(), sse, storage, Multipart(),
+                                          passwords);
+    op->setOverwriteMode(BrindleLib::OverwriteAlways);
+    return op;
+}
+
+QSharedPointer<LocalFile> writeFile(const QString& folder, const QString& name, const QByteArray& content)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    file.close();
+    return QSharedPointer<LocalFile>::create(localFolderAt(folder).staticCast<AbstractLocalContainer>(), name);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Each byte turned by the key; enough to tell whether the pipeline passed the
+// body through the decryptor, in pieces, with its header cut off.
+class XorDecryptor : public StreamDecryptor
+{
+public:
+    bool decryptInit(ClientSideEncryption::Algorithm, const DecryptionPasswords& passwords, const QByteArray& iv,
+                     const QByteArray& salt) override
+    {
+        lastSalt = salt;
+        if (passwords.count() == 0 || iv != "vector") {
+            m_error = QStringLiteral("No valid password was found");
+            return false;
+        }
+        m_key = char(passwords.at(0).toUtf8().at(0));
+        return true;
+    }
+    bool decryptUpdate(char* out, int* outLength, const QByteArray& in) override
+    {
+        for (int i = 0; i < in.size(); ++i)
+            out[i] = char(in.at(i) ^ m_key);
+        *outLength = int(in.size());
+        return true;
+    }
+    bool decryptFinal(char*, int* outLength) override
+    {
+        *outLength = 0;
+        return true;
+    }
+    int cipherBlockSize() const override { return 16; }
+    void cleanUp() override {}
+    QString lastError() const override { return m_error; }
+
+    static QByteArray lastSalt;
+
+private:
+    char m_key = 0;
+    QString m_error;
+};
+
+QByteArray XorDecryptor::lastSalt;
+
+QByteArray xorWith(QByteArray data, char key)
+{
+    for (char& c : data)
+        c = char(c ^ key);
+    return data;
+}
+
+} // namespace
+
+void TestTransfer::uploadHead_data()
+{
+    QTest::addColumn<int>("provider");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rrsAndSse");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("expectContinue");
+    QTest::addColumn<bool>("storageFields");
+
+    QTest::newRow("amazon, pdf, rrs and sse")
+        << int(AbstractAccount::AmazonS3Provider) << "a b+c.PDF" << true << QByteArray("application/pdf") << true << true;
+    QTest::newRow("other store: no storage fields")
+        << int(AbstractAccount::OtherS3Provider) << "x.txt" << true << QByteArray("text/plain") << true << false;
+    QTest::newRow("no extension")
+        << int(AbstractAccount::AmazonS3Provider) << "README" << false << QByteArray("application/octet-stream")
+        << true << false;
+}
+
+void TestTransfer::uploadHead()
+{
+    QFETCH(int, provider);
+    QFETCH(QString, name);
+    QFETCH(bool, rrsAndSse);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, expectContinue);
+    QFETCH(bool, storageFields);
+
+    FakeStore store({answer(200, "OK", QByteArray(),
+                            "Date: Tue, 27 Mar 2007 19:36:42 GMT\r\nx-amz-version-id: v7\r\n")});
+    QTemporaryDir dir;
+    const QByteArray content = QByteArray("\0\1\2 body", 8).repeated(700);
+    const QSharedPointer<LocalFile> file = writeFile(dir.path(), name, content);
+    const QSharedPointer<AbstractBucket> bucket =
+        loopbackBucket(store.port(), AbstractAccount::Provider(provider));
+    QScopedPointer<ShellCopyFileOperation> op(copy(file, bucket, false,
+                                      rrsAndSse ? StorageDirective(StorageDirective::SetMode,
+                                                                   StorageDirective::ReducedRedundancyStorage)
+                                                : StorageDirective(),
+                                      rrsAndSse ? ServerSideEncryption(ServerSideEncryption::Enabled,
+                                                                       ServerSideEncryption::Aes256)
+                                                : ServerSideEncryption()));
+    QVERIFY(runShell(op.data(), 2));
+    QVERIFY2(op->error().isNull(), qPrintable(op->error().message()));
+
+    QCOMPARE(store.heads.size(), 1);
+    const QByteArray head = store.heads.first();
+    QVERIFY(head.startsWith("PUT /bucket/" + QUrl::toPercentEncoding(name, "/") + " HTTP/1.1"));
+    QCOMPARE(store.bodies.first(), content);
+    QCOMPARE(headerValue(head, "Content-Type"), contentType);
+    QCOMPARE(head.toLower().count("content-length:"), 1);
+    QCOMPARE(headerValue(head, "Content-Length"), QByteArray::number(content.size()));
+    QCOMPARE(headerValue(head, "Expect") == "100-continue", expectContinue);
+    QCOMPARE(!headerValue(head, "x-amz-storage-class").isEmpty(), storageFields);
+    QCOMPARE(!headerValue(head, "x-amz-server-side-encryption").isEmpty(), storageFields);
+    QVERIFY(headerValue(head, "Content-MD5").isEmpty());
+
+    const auto uploaded = op->copiedFile().dynamicCast<AbstractCloudFile>();
+    QVERIFY(uploaded);
+    QCOMPARE(uploaded->size(), qint64(content.size()));
+    QCOMPARE(uploaded->versionId(), QByteArray("v7"));
+    QCOMPARE(uploaded->lastModified().toUTC(), QDateTime(QDate(2007, 3, 27), QTime(19, 36, 42), Qt::UTC));
+}
+
+void TestTransfer::uploadRetrySendsTheWholeFileAgain()
+{
+    const QByteArray error = "<?xml version=\"1.0\"?><Error><Code>InternalError</Code><Message>m</Message></Error>";
+    FakeStore store({answer(500, "Internal Server Error", error, "Content-Type: application/xml\r\n"),
+                     answer(200, "OK")});
+    QTemporaryDir dir;
+    const QByteArray content(300000, 'q');
+    QScopedPointer<ShellCopyFileOperation> op(copy(writeFile(dir.path(), "f.bin", content),
+                                      loopbackBucket(store.port(), AbstractAccount::AmazonS3Provider), true));
+    QVERIFY(runShell(op.data(), 1));
+    QVERIFY(op->error().isNull());
+    QCOMPARE(store.bodies, QList<QByteArray>({content, content}));
+    const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5).toBase64();
+    QCOMPARE(headerValue(store.heads.at(1), "Content-MD5"), md5);
+}
+
+void TestTransfer::download_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("fails");
+
+    const QByteArray big = QByteArray("0123456789abcdef").repeated(100000);
+    QTest::newRow("plain") << answer(200, "OK", "hello") << QByteArray("hello") << false;
+    QTest::newRow("empty object makes an empty file") << answer(200, "OK") << QByteArray("") << false;
+    QTest::newRow("0 bytes marked gzip") << answer(200, "OK", "", "Content-Encoding: gzip\r\n") << QByteArray("")
+                                         << false;
+    QTest::newRow("2 bytes marked gzip are kept") << answer(200, "OK", "\x1f\x8b", "Content-Encoding: GZIP\r\n")
+                                                   << QByteArray("\x1f\x8b") << false;
+    QTest::newRow("plain text marked gzip") << answer(200, "OK", "not gzip", "Content-Encoding: gzip\r\n")
+                                            << QByteArray("not gzip") << false;
+    QTest::newRow("gzip inflated over several blocks")
+        << answer(200, "OK", gzip(big), "Content-Encoding: gzip\r\n") << big << false;
+    QTest::newRow("broken gzip") << answer(200, "OK", QByteArray("\x1f\x8b\x08zzzzzzzzzzzz"), "Content-Encoding: gzip\r\n")
+                                 << QByteArray() << true;
+    QTest::newRow("403 leaves the target alone")
+        << answer(403, "Forbidden", "<Error><Code>AccessDenied</Code></Error>", "Content-Type: application/xml\r\n")
+        << QByteArray("old content") << true;
+}
+
+void TestTransfer::download()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, fails);
+
+    FakeStore store({response});
+    QTemporaryDir dir;
+    writeFile(dir.path(), "o b.bin", "old content");
+    QScopedPointer<ShellCopyFileOperation> op(copy(loopbackObject(store.port(), "sub/o b.bin"), localFolderAt(dir.path())));
+    QVERIFY(runShell(op.data(), 2));
+    QCOMPARE(!op->error().isNull(), fails);
+    QVERIFY(store.heads.first().startsWith("GET /bucket/sub/o%20b.bin HTTP/1.1"));
+    QCOMPARE(headerValue(store.heads.first(), "Accept-Encoding"), QByteArray("gzip"));
+    if (!expected.isNull())
+        QCOMPARE(readFile(dir.path() + "/o b.bin"), expected);
+    if (!fails)
+        QCOMPARE(op->copiedFile()->size(), qint64(expected.size()));
+}
+
+void TestTransfer::downloadChecksum_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray body = "checked body";
+    const QByteArray md5 = QCryptographicHash::hash(body, QCryptographicHash::Md5);
+    QTest::newRow("etag matches") << "ETag: \"" + md5.toHex() + "\"\r\n" << QString();
+    QTest::newRow("metadata wins over etag")
+        << "ETag: \"00\"\r\nx-amz-meta-brindlebox-etag: " + md5.toBase64() + "\r\n" << QString();
+    QTest::newRow("multipart etag") << QByteArray("ETag: \"0123456789abcdef0123456789abcdef-2\"\r\n")
+                                    << QStringLiteral("MD5 checksum does not match");
+    QTest::newRow("no etag: nothing compared") << QByteArray() << QString();
+}
+
+void TestTransfer::downloadChecksum()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(QString, message);
+
+    FakeStore store({answer(200, "OK", "checked body", extra)});
+    QTemporaryDir dir;
+    QScopedPointer<ShellCopyFileOperation> op(copy(loopbackObject(store.port(), "c.txt"), localFolderAt(dir.path()), true));
+    QVERIFY(runShell(op.data(), 1));
+    QCOMPARE(op->error().message(), message);
+    QCOMPARE(store.heads.size(), 1);
+    QCOMPARE(readFile(dir.path() + "/c.txt"), QByteArray("checked body"));
+}
+
+// A target that can't be opened fails at once, before any byte is taken,
+// whoever runs the test (root ignores permissions, not a missing folder).
+void TestTransfer::unwritableTargetIsNotRetried()
+{
+    FakeStore store({answer(200, "OK", "data")});
+    QTemporaryDir dir;
+    QScopedPointer<ShellCopyFileOperation> op(
+        copy(loopbackObject(store.port(), "x"), localFolderAt(dir.path() + "/gone")));
+    QVERIFY(runShell(op.data(), 1));
+    QVERIFY(!op->error().isNull());
+    QCOMPARE(op->error().message(), QStringLiteral("No such file or directory"));
+    QCOMPARE(store.heads.size(), 1);
+}
+
+void TestTransfer::encryptedDownloadGoesThroughTheDecryptor()
+{
+    StreamDecryptor::setFactory([] { return QSharedPointer<StreamDecryptor>(new XorDecryptor); });
+    const QByteArray plain = QByteArray("secret text ").repeated(5000);
+    const QByteArray body = "Salted__12345678" + xorWith(gzip(plain), 'k');
+    FakeStore store({answer(200, "OK", body,
+                            "x-amz-meta-brindlebox-encryption: gzip; AES-256 (OpenSSL aes-256-cbc); "
+                                + QByteArray("vector").toBase64() + "\r\n")});
+    QTemporaryDir dir;
+    DecryptionPasswords passwords;
+    passwords.append(Password::fromString(QStringLiteral("k-password")));
+    QScopedPointer<ShellCopyFileOperation> op(copy(loopbackObject(store.port(), "e.txt"), localFolderAt(dir.path()), false,
+                                      StorageDirective(), ServerSideEncryption(), passwords));
+    QVERIFY(runShell(op.data(), 1));
+    StreamDecryptor::setFactory({});
+    QVERIFY2(op->error().isNull(), qPrintable(op->error().message()));
+    QCOMPARE(XorDecryptor::lastSalt, QByteArray("12345678"));
+    QCOMPARE(readFile(dir.path() + "/e.txt"), plain);
+}
+
+QTEST_GUILESS_MAIN(TestTransfer)
+#include "tst_transfer.moc"
