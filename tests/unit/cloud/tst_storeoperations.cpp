@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "../net/scriptedserver.h"
+#include "fakestore.h"
 #include "cloud/creates3folderoperation.h"
 #include "cloud/deletecloudfileoperation.h"
 #include "cloud/deletes3emptyfolderoperation.h"
@@ -47,8 +47,7 @@ namespace {
 
 QByteArray answer(int status, const QByteArray& body = QByteArray(), const QByteArray& extra = QByteArray())
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + " Reason\r\nContent-Type: application/xml\r\n" + extra
-        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return httpAnswer(status, "Reason", body, "Content-Type: application/xml\r\n" + extra);
 }
 
 QByteArray listPage(const QStringList& keys, bool truncated, const QByteArray& extra = QByteArray())
@@ -58,48 +57,6 @@ QByteArray listPage(const QStringList& keys, bool truncated, const QByteArray& e
     for (const QString& key : keys)
         body += "<Contents><Key>" + key.toUtf8() + "</Key><ETag>\"0123abcd\"</ETag><Size>3</Size></Contents>";
     return answer(200, body + "</ListBucketResult>");
-}
-
-// Answers the requests in turn; the last answer repeats.
-class FakeStore
-{
-public:
-    explicit FakeStore(QList<QByteArray> answers)
-        : m_answers(std::move(answers)), m_server([this](QTcpSocket* s, QByteArray& in) { serve(s, in); })
-    {
-    }
-
-    quint16 port() const { return m_server.port(); }
-    // The request lines that came in, without " HTTP/1.1".
-    QList<QByteArray> requests;
-    QList<QByteArray> heads;
-
-private:
-    void serve(QTcpSocket* socket, QByteArray& in)
-    {
-        QByteArray head;
-        while (ScriptedServer::takeRequest(in, &head)) {
-            heads << head;
-            requests << head.left(head.indexOf(" HTTP/1.1"));
-            const QByteArray reply = m_answers.size() > 1 ? m_answers.takeFirst() : m_answers.first();
-            socket->write(head.startsWith("HEAD") ? reply.left(reply.indexOf("\r\n\r\n") + 4) : reply);
-        }
-    }
-
-    QList<QByteArray> m_answers;
-    ScriptedServer m_server;
-};
-
-QSharedPointer<AbstractBucket> loopbackBucket(int port)
-{
-    QSharedPointer<AbstractAccount> account = Driver::createAccount(AbstractAccount::AmazonS3Provider, Id());
-    account->setEndpoint(Driver::createEndpoint(QStringLiteral("127.0.0.1"), AbstractFS::S3FileSystem));
-    account->setRequestStyle(BrindleLib::RequestStylePath);
-    account->setProtocol(BrindleLib::ProtocolHttp);
-    account->setExplicitPort(port);
-    account->setAccessKey("AKIAIOSFODNN7EXAMPLE");
-    account->setSecretKey("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY");
-    return Driver::createBucketItem(QStringLiteral("johnsmith"), QDateTime(), account);
 }
 
 QSharedPointer<AbstractCloudFile> fileIn(const QSharedPointer<AbstractS3Folder>& folder, const QString& key,

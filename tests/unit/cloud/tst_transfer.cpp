@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../net/scriptedserver.h"
+#include "fakestore.h"
 #include "cloud/streamdecryptor.h"
 #include "items/abstractbucket.h"
 #include "items/abstractcloudfile.h"
@@ -34,23 +34,6 @@ private Q_SLOTS:
 
 namespace {
 
-QByteArray answer(int status, const QByteArray& reason, const QByteArray& body = QByteArray(),
-                  const QByteArray& extra = QByteArray())
-{
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n" + extra
-        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-QByteArray headerValue(const QByteArray& head, const QByteArray& name)
-{
-    for (const QByteArray& line : head.split('\n')) {
-        const int colon = int(line.indexOf(':'));
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
-            return line.mid(colon + 1).trimmed();
-    }
-    return QByteArray();
-}
-
 QByteArray gzip(const QByteArray& data)
 {
     z_stream stream {};
@@ -66,77 +49,9 @@ QByteArray gzip(const QByteArray& data)
     return out;
 }
 
-// A store that answers the requests in turn (the last answer repeats),
-// sends "100 Continue" when asked to, and keeps heads and bodies.
-class FakeStore
-{
-public:
-    explicit FakeStore(QList<QByteArray> answers)
-        : m_answers(std::move(answers)), m_server([this](QTcpSocket* s, QByteArray& in) { serve(s, in); })
-    {
-    }
-
-    quint16 port() const { return m_server.port(); }
-    QList<QByteArray> heads;
-    QList<QByteArray> bodies;
-
-private:
-    void serve(QTcpSocket* socket, QByteArray& in)
-    {
-        for (;;) {
-            if (m_waiting > 0) {
-                if (in.size() < m_waiting)
-                    return;
-                bodies << in.left(m_waiting);
-                in.remove(0, m_waiting);
-                m_waiting = 0;
-                reply(socket);
-                continue;
-            }
-            QByteArray head;
-            QByteArray body;
-            if (!ScriptedServer::takeRequest(in, &head, &body))
-                return;
-            heads << head;
-            if (headerValue(head, "Expect") == "100-continue") {
-                m_waiting = headerValue(head, "Content-Length").toInt();
-                socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-                if (m_waiting == 0)
-                    bodies << QByteArray();
-                else
-                    continue;
-            } else {
-                bodies << body;
-            }
-            reply(socket);
-        }
-    }
-
-    void reply(QTcpSocket* socket)
-    {
-        socket->write(m_answers.size() > 1 ? m_answers.takeFirst() : m_answers.first());
-    }
-
-    QList<QByteArray> m_answers;
-    int m_waiting = 0;
-    ScriptedServer m_server;
-};
-
-QSharedPointer<AbstractBucket> loopbackBucket(int port, AbstractAccount::Provider provider)
-{
-    QSharedPointer<AbstractAccount> account = Driver::createAccount(provider, Id());
-    account->setEndpoint(Driver::createEndpoint(QStringLiteral("127.0.0.1"), AbstractFS::S3FileSystem));
-    account->setRequestStyle(BrindleLib::RequestStylePath);
-    account->setProtocol(BrindleLib::ProtocolHttp);
-    account->setExplicitPort(port);
-    account->setAccessKey("AKIAIOSFODNN7EXAMPLE");
-    account->setSecretKey("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY");
-    return Driver::createBucketItem(QStringLiteral("bucket"), QDateTime(), account);
-}
-
 QSharedPointer<AbstractCloudFile> loopbackObject(int port, const QString& key, qint64 size = 0)
 {
-    return Driver::createFile(key, size, QDateTime(), QByteArray(), loopbackBucket(port, AbstractAccount::AmazonS3Provider),
+    return Driver::createFile(key, size, QDateTime(), QByteArray(), loopbackBucket(port, QStringLiteral("bucket")),
                               true, QByteArray(), QSharedPointer<AbstractUser>(), StorageDirective::StandardStorage);
 }
 
@@ -246,13 +161,13 @@ void TestTransfer::uploadHead()
     QFETCH(bool, expectContinue);
     QFETCH(bool, storageFields);
 
-    FakeStore store({answer(200, "OK", QByteArray(),
+    FakeStore store({httpAnswer(200, "OK", QByteArray(),
                             "Date: Tue, 27 Mar 2007 19:36:42 GMT\r\nx-amz-version-id: v7\r\n")});
     QTemporaryDir dir;
     const QByteArray content = QByteArray("\0\1\2 body", 8).repeated(700);
     const QSharedPointer<LocalFile> file = writeFile(dir.path(), name, content);
     const QSharedPointer<AbstractBucket> bucket =
-        loopbackBucket(store.port(), AbstractAccount::Provider(provider));
+        loopbackBucket(store.port(), QStringLiteral("bucket"), AbstractAccount::Provider(provider));
     QScopedPointer<ShellCopyFileOperation> op(copy(file, bucket, false,
                                       rrsAndSse ? StorageDirective(StorageDirective::SetMode,
                                                                    StorageDirective::ReducedRedundancyStorage)
@@ -285,12 +200,12 @@ void TestTransfer::uploadHead()
 void TestTransfer::uploadRetrySendsTheWholeFileAgain()
 {
     const QByteArray error = "<?xml version=\"1.0\"?><Error><Code>InternalError</Code><Message>m</Message></Error>";
-    FakeStore store({answer(500, "Internal Server Error", error, "Content-Type: application/xml\r\n"),
-                     answer(200, "OK")});
+    FakeStore store({httpAnswer(500, "Internal Server Error", error, "Content-Type: application/xml\r\n"),
+                     httpAnswer(200, "OK")});
     QTemporaryDir dir;
     const QByteArray content(300000, 'q');
     QScopedPointer<ShellCopyFileOperation> op(copy(writeFile(dir.path(), "f.bin", content),
-                                      loopbackBucket(store.port(), AbstractAccount::AmazonS3Provider), true));
+                                      loopbackBucket(store.port(), QStringLiteral("bucket"), AbstractAccount::AmazonS3Provider), true));
     QVERIFY(runShell(op.data(), 1));
     QVERIFY(op->error().isNull());
     QCOMPARE(store.bodies, QList<QByteArray>({content, content}));
@@ -305,20 +220,20 @@ void TestTransfer::download_data()
     QTest::addColumn<bool>("fails");
 
     const QByteArray big = QByteArray("0123456789abcdef").repeated(100000);
-    QTest::newRow("plain") << answer(200, "OK", "hello") << QByteArray("hello") << false;
-    QTest::newRow("empty object makes an empty file") << answer(200, "OK") << QByteArray("") << false;
-    QTest::newRow("0 bytes marked gzip") << answer(200, "OK", "", "Content-Encoding: gzip\r\n") << QByteArray("")
+    QTest::newRow("plain") << httpAnswer(200, "OK", "hello") << QByteArray("hello") << false;
+    QTest::newRow("empty object makes an empty file") << httpAnswer(200, "OK") << QByteArray("") << false;
+    QTest::newRow("0 bytes marked gzip") << httpAnswer(200, "OK", "", "Content-Encoding: gzip\r\n") << QByteArray("")
                                          << false;
-    QTest::newRow("2 bytes marked gzip are kept") << answer(200, "OK", "\x1f\x8b", "Content-Encoding: GZIP\r\n")
+    QTest::newRow("2 bytes marked gzip are kept") << httpAnswer(200, "OK", "\x1f\x8b", "Content-Encoding: GZIP\r\n")
                                                    << QByteArray("\x1f\x8b") << false;
-    QTest::newRow("plain text marked gzip") << answer(200, "OK", "not gzip", "Content-Encoding: gzip\r\n")
+    QTest::newRow("plain text marked gzip") << httpAnswer(200, "OK", "not gzip", "Content-Encoding: gzip\r\n")
                                             << QByteArray("not gzip") << false;
     QTest::newRow("gzip inflated over several blocks")
-        << answer(200, "OK", gzip(big), "Content-Encoding: gzip\r\n") << big << false;
-    QTest::newRow("broken gzip") << answer(200, "OK", QByteArray("\x1f\x8b\x08zzzzzzzzzzzz"), "Content-Encoding: gzip\r\n")
+        << httpAnswer(200, "OK", gzip(big), "Content-Encoding: gzip\r\n") << big << false;
+    QTest::newRow("broken gzip") << httpAnswer(200, "OK", QByteArray("\x1f\x8b\x08zzzzzzzzzzzz"), "Content-Encoding: gzip\r\n")
                                  << QByteArray() << true;
     QTest::newRow("403 leaves the target alone")
-        << answer(403, "Forbidden", "<Error><Code>AccessDenied</Code></Error>", "Content-Type: application/xml\r\n")
+        << httpAnswer(403, "Forbidden", "<Error><Code>AccessDenied</Code></Error>", "Content-Type: application/xml\r\n")
         << QByteArray("old content") << true;
 }
 
@@ -362,7 +277,7 @@ void TestTransfer::downloadChecksum()
     QFETCH(QByteArray, extra);
     QFETCH(QString, message);
 
-    FakeStore store({answer(200, "OK", "checked body", extra)});
+    FakeStore store({httpAnswer(200, "OK", "checked body", extra)});
     QTemporaryDir dir;
     QScopedPointer<ShellCopyFileOperation> op(copy(loopbackObject(store.port(), "c.txt"), localFolderAt(dir.path()), true));
     QVERIFY(runShell(op.data(), 1));
@@ -375,7 +290,7 @@ void TestTransfer::downloadChecksum()
 // whoever runs the test (root ignores permissions, not a missing folder).
 void TestTransfer::unwritableTargetIsNotRetried()
 {
-    FakeStore store({answer(200, "OK", "data")});
+    FakeStore store({httpAnswer(200, "OK", "data")});
     QTemporaryDir dir;
     QScopedPointer<ShellCopyFileOperation> op(
         copy(loopbackObject(store.port(), "x"), localFolderAt(dir.path() + "/gone")));
@@ -390,7 +305,7 @@ void TestTransfer::encryptedDownloadGoesThroughTheDecryptor()
     StreamDecryptor::setFactory([] { return QSharedPointer<StreamDecryptor>(new XorDecryptor); });
     const QByteArray plain = QByteArray("secret text ").repeated(5000);
     const QByteArray body = "Salted__12345678" + xorWith(gzip(plain), 'k');
-    FakeStore store({answer(200, "OK", body,
+    FakeStore store({httpAnswer(200, "OK", body,
                             "x-amz-meta-brindlebox-encryption: gzip; AES-256 (OpenSSL aes-256-cbc); "
                                 + QByteArray("vector").toBase64() + "\r\n")});
     QTemporaryDir dir;
