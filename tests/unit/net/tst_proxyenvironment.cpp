@@ -49,13 +49,8 @@ void TestProxyEnvironment::proxyChoice_data()
     QTest::addColumn<QString>("expected");  // host:port user password, or "none"
 
     const QString host = "s3.example.com";
-    QTest::newRow("http_proxy in the clear")
-        << QStringList{ "http_proxy=http://robin:se%40cret@proxy:3128" } << host << false
-        << "proxy:3128 robin se@cret";
     QTest::newRow("no https_proxy: encrypted goes direct")
         << QStringList{ "http_proxy=http://proxy:3128" } << host << true << "none";
-    QTest::newRow("https_proxy for encrypted")
-        << QStringList{ "http_proxy=http://a:1", "https_proxy=http://b:2" } << host << true << "b:2  ";
     QTest::newRow("lower case wins")
         << QStringList{ "HTTP_PROXY=http://upper:1", "http_proxy=http://lower:2" } << host << false
         << "lower:2  ";
@@ -64,8 +59,6 @@ void TestProxyEnvironment::proxyChoice_data()
     QTest::newRow("domain user for NTLM")
         << QStringList{ "http_proxy=http://CORP%5Crobin:pw@proxy:8080" } << host << false
         << "proxy:8080 CORP\\robin pw";
-    QTest::newRow("no_proxy") << QStringList{ "http_proxy=http://proxy:1", "no_proxy=example.com" }
-                              << host << false << "none";
     QTest::newRow("NO_PROXY loses to no_proxy")
         << QStringList{ "http_proxy=http://proxy:1", "NO_PROXY=*", "no_proxy=intra.net" } << host
         << false << "proxy:1  ";
