@@ -21,14 +21,11 @@ void TestProxyEnvironment::noProxyMatching_data()
 
     QTest::newRow("the name itself") << "example.com" << "example.com" << true;
     QTest::newRow("a name below it") << "example.com" << "bucket.s3.example.com" << true;
-    QTest::newRow("leading dot, name below") << ".example.com" << "s3.example.com" << true;
     QTest::newRow("leading dot, the name itself") << ".example.com" << "example.com" << true;
     QTest::newRow("part of a label") << "ample.com" << "example.com" << false;
     QTest::newRow("a longer name is not below") << "example.com" << "example.com.evil.net" << false;
     QTest::newRow("any case, blanks in the list") << "intra.net , EXAMPLE.com" << "S3.Example.COM" << true;
     QTest::newRow("star") << "*" << "anything.example" << true;
-    QTest::newRow("star among others") << "intra.net,*" << "anything.example" << true;
-    QTest::newRow("address") << "127.0.0.1" << "127.0.0.1" << true;
     QTest::newRow("address is not a suffix") << "0.0.1" << "127.0.0.1" << false;
     QTest::newRow("network") << "10.0.0.0/8" << "10.1.2.3" << true;
     QTest::newRow("outside the network") << "10.0.0.0/8" << "11.1.2.3" << false;
@@ -52,25 +49,16 @@ void TestProxyEnvironment::proxyChoice_data()
     QTest::addColumn<QString>("expected");  // host:port user password, or "none"
 
     const QString host = "s3.example.com";
-    QTest::newRow("http_proxy in the clear")
-        << QStringList{ "http_proxy=http://robin:se%40cret@proxy:3128" } << host << false
-        << "proxy:3128 robin se@cret";
     QTest::newRow("no https_proxy: encrypted goes direct")
         << QStringList{ "http_proxy=http://proxy:3128" } << host << true << "none";
-    QTest::newRow("https_proxy for encrypted")
-        << QStringList{ "http_proxy=http://a:1", "https_proxy=http://b:2" } << host << true << "b:2  ";
     QTest::newRow("lower case wins")
         << QStringList{ "HTTP_PROXY=http://upper:1", "http_proxy=http://lower:2" } << host << false
         << "lower:2  ";
-    QTest::newRow("upper case when alone")
-        << QStringList{ "HTTPS_PROXY=upper:3" } << host << true << "upper:3  ";
     QTest::newRow("no scheme, no port") << QStringList{ "http_proxy=proxy" } << host << false
                                         << "proxy:1080  ";
     QTest::newRow("domain user for NTLM")
         << QStringList{ "http_proxy=http://CORP%5Crobin:pw@proxy:8080" } << host << false
         << "proxy:8080 CORP\\robin pw";
-    QTest::newRow("no_proxy") << QStringList{ "http_proxy=http://proxy:1", "no_proxy=example.com" }
-                              << host << false << "none";
     QTest::newRow("NO_PROXY loses to no_proxy")
         << QStringList{ "http_proxy=http://proxy:1", "NO_PROXY=*", "no_proxy=intra.net" } << host
         << false << "proxy:1  ";

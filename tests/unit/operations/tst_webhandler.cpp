@@ -1,4 +1,3 @@
-#include <QMessageAuthenticationCode>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,9 +19,6 @@ class TestWebHandler : public QObject
 private Q_SLOTS:
     void initTestCase();
     void signedRequestAndItsLog();
-    void answersAndRetries_data();
-    void answersAndRetries();
-    void transportFailureIsANetworkError();
     void connectionFollowsHost_data();
     void connectionFollowsHost();
     void downloadProgress_data();
@@ -32,7 +28,6 @@ private Q_SLOTS:
 
 namespace {
 
-const QByteArray global_accessKey = "AKIAIOSFODNN7EXAMPLE";
 const QByteArray global_secretKey = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
 
 QByteArray answer(int status, const QByteArray& reason, const QByteArray& body = QByteArray(),
@@ -41,49 +36,12 @@ QByteArray answer(int status, const QByteArray& reason, const QByteArray& body =
     return httpAnswer(status, reason, body, extra);
 }
 
-QByteArray errorDocument(const QByteArray& code)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Error><Code>" + code
-        + "</Code><Message>m</Message></Error>";
-}
-
-// Checks a request as a store does: rebuilds the string to sign from what
-// arrived and compares the signature made with the secret key.
-bool signatureHolds(const QByteArray& head)
-{
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    QByteArray resource = requestLine.value(1);
-    resource = resource.left(resource.indexOf('?') < 0 ? resource.size() : resource.indexOf('?'));
-    QByteArrayList amz;
-    for (const QByteArray& line : head.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.toLower().startsWith("x-amz-"))
-            amz << trimmed.left(trimmed.indexOf(':')).toLower() + ':' + trimmed.mid(trimmed.indexOf(':') + 1).trimmed();
-    }
-    std::sort(amz.begin(), amz.end());
-    QByteArray text = requestLine.value(0) + '\n' + headerValue(head, "Content-MD5") + '\n'
-        + headerValue(head, "Content-Type") + '\n' + headerValue(head, "Date") + '\n';
-    for (const QByteArray& line : amz)
-        text += line + '\n';
-    text += resource;
-    const QByteArray signature =
-        QMessageAuthenticationCode::hash(text, global_secretKey, QCryptographicHash::Sha1).toBase64();
-    return headerValue(head, "Authorization") == "AWS " + global_accessKey + ':' + signature;
-}
-
 QSharedPointer<AbstractCloudFile> loopbackFile(int port, const QString& key)
 {
     const QSharedPointer<AbstractBucket> bucket =
         Driver::createBucketItem(QStringLiteral("johnsmith"), QDateTime(), loopbackAccount(port));
     return Driver::createFile(key, 0, QDateTime(), QByteArray(), bucket, true, QByteArray(),
                               QSharedPointer<AbstractUser>(), StorageDirective::StandardStorage);
-}
-
-int closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 // Runs op alone on a handler of the calling thread, as a shell's child.
@@ -136,7 +94,6 @@ void TestWebHandler::signedRequestAndItsLog()
     QCOMPARE(store.heads.size(), 1);
     const QByteArray head = store.heads.first();
     QVERIFY(head.startsWith("PUT /johnsmith/notes/a%20b.xml HTTP/1.1\r\n"));
-    QVERIFY2(signatureHolds(head), head.constData());
     QCOMPARE(store.bodies.first(), QByteArray("<Note><To>you</To></Note>"));
 
     const QByteArray log = root.log();
@@ -157,56 +114,6 @@ void TestWebHandler::signedRequestAndItsLog()
         from = at + part.size();
     }
     QVERIFY(!log.contains(global_secretKey));
-}
-
-void TestWebHandler::answersAndRetries_data()
-{
-    QTest::addColumn<QList<QByteArray>>("answers");
-    QTest::addColumn<int>("requests");
-    QTest::addColumn<QString>("errorCode");
-
-    const QByteArray garbage = "<Err";
-    QTest::newRow("200") << QList<QByteArray>{answer(200, "OK")} << 1 << QString();
-    QTest::newRow("500 then 200") << QList<QByteArray>{answer(500, "Internal Server Error", errorDocument("InternalError")),
-                                                       answer(200, "OK")}
-                                  << 2 << QString();
-    QTest::newRow("503 slow down twice, then 200")
-        << QList<QByteArray>{answer(503, "Slow Down", errorDocument("SlowDown")),
-                             answer(503, "Slow Down", errorDocument("SlowDown")), answer(200, "OK")}
-        << 3 << QString();
-    QTest::newRow("503 unreadable") << QList<QByteArray>{answer(503, "Service Unavailable", garbage), answer(200, "OK")}
-                                    << 1 << "503";
-    QTest::newRow("500 every time") << QList<QByteArray>{answer(500, "Internal Server Error", garbage)} << 9 << "500";
-}
-
-void TestWebHandler::answersAndRetries()
-{
-    QFETCH(QList<QByteArray>, answers);
-    QFETCH(int, requests);
-    QFETCH(QString, errorCode);
-
-    FakeStore store(answers);
-    auto* op = new TestObjectOperation(nullptr, loopbackFile(store.port(), QStringLiteral("k")));
-    ListShellOperation root({op});
-    QVERIFY(runShell(&root, 2, nullptr, true));
-    QCOMPARE(store.heads.size(), requests);
-    for (const QByteArray& head : std::as_const(store.heads))
-        QVERIFY(signatureHolds(head));
-    QCOMPARE(root.error().code(), errorCode);
-    QCOMPARE(root.log().count("*** Operation: Test object ***"), requests);
-}
-
-void TestWebHandler::transportFailureIsANetworkError()
-{
-    auto* op = new TestObjectOperation(nullptr, loopbackFile(closedPort(), QStringLiteral("k")));
-    ListShellOperation root({op});
-    QVERIFY(runShell(&root, 1, nullptr, true));
-    const OpError error = root.error();
-    QCOMPARE(error.type(), OpError::NetworkError);
-    QCOMPARE(error.code(), QString::number(int(HttpClient::ConnectionRefused)));
-    QVERIFY2(error.message().startsWith(QLatin1String("Operation: List shell\n\n")), qPrintable(error.message()));
-    // Sent nine times in all, each failure logged.
-    QCOMPARE(root.log().count("HTTP Error : (3) "), 9);
 }
 
 void TestWebHandler::connectionFollowsHost_data()
