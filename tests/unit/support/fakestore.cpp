@@ -21,7 +21,7 @@ QByteArray headerValue(const QByteArray& head, const QByteArray& name)
     return QByteArray();
 }
 
-QSharedPointer<AbstractAccount> loopbackAccount(int port, AbstractAccount::Provider provider)
+QSharedPointer<AbstractBucket> loopbackBucket(int port, const QString& name, AbstractAccount::Provider provider)
 {
     QSharedPointer<AbstractAccount> account = Driver::createAccount(provider, Id());
     account->setEndpoint(Driver::createEndpoint(QStringLiteral("127.0.0.1"), AbstractFS::S3FileSystem));
@@ -30,12 +30,7 @@ QSharedPointer<AbstractAccount> loopbackAccount(int port, AbstractAccount::Provi
     account->setExplicitPort(port);
     account->setAccessKey("AKIAIOSFODNN7EXAMPLE");
     account->setSecretKey("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY");
-    return account;
-}
-
-QSharedPointer<AbstractBucket> loopbackBucket(int port, const QString& name, AbstractAccount::Provider provider)
-{
-    return Driver::createBucketItem(name, QDateTime(), loopbackAccount(port, provider));
+    return Driver::createBucketItem(name, QDateTime(), account);
 }
 
 FakeStore::FakeStore(QList<QByteArray> answers)
