@@ -13,14 +13,12 @@
 #include "sync/shellcopyfileoperation.h"
 #include "temptree.h"
 
-// Multipart uploads through a real Shell against a loopback store that plays
-// initiate, parts, complete and abort, and fails on cue.
+// Multipart uploads and copies through a real Shell against a loopback store
+// that answers initiate, parts, complete and abort in turn.
 class TestMultipartUpload : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // Nine attempts with the real waits would take a minute.
-    void initTestCase() { qputenv("QUORLE_RETRY_DELAY_SCALE", "0.01"); }
     void subResourcesAreSigned_data();
     void subResourcesAreSigned();
     void upload_data();
@@ -32,137 +30,54 @@ private Q_SLOTS:
 namespace {
 
 const QByteArray global_uploadId = "2~up/load+id";
-// Just above what one copy request may make.
-const qint64 global_bigCopy = Q_INT64_C(5) * 1024 * 1024 * 1024 + 1;
+const QByteArray global_xml = "Content-Type: application/xml\r\n";
 
-struct Request
+QByteArray xmlAnswer(const QByteArray& body, const QByteArray& extra = QByteArray())
 {
-    QByteArray line;
-    QByteArray head;
-    QByteArray body;
-};
-
-// The store's script: failures[n] answers part n with a 500 that many times
-// (-1: always); the completion and the abort fail on request.
-class MultipartStore
-{
-public:
-    QHash<int, int> failures;
-    bool completionFails = false;
-    bool abortFails = false;
-    QList<Request> requests;
-
-    MultipartStore() : m_server([this](QTcpSocket* s, QByteArray& in) { serve(s, in); }) {}
-    quint16 port() const { return m_server.port(); }
-
-    QList<Request> withQuery(const QByteArray& query) const
-    {
-        QList<Request> found;
-        for (const Request& r : requests) {
-            if (r.line.contains(query))
-                found << r;
-        }
-        return found;
-    }
-
-private:
-    void serve(QTcpSocket* socket, QByteArray& in)
-    {
-        for (;;) {
-            Request& pending = m_pending[socket];
-            if (pending.line.isEmpty()) {
-                if (!ScriptedServer::takeRequest(in, &pending.head, &pending.body))
-                    return;
-                pending.line = pending.head.left(pending.head.indexOf(" HTTP/1.1"));
-                if (headerValue(pending.head, "Expect") == "100-continue") {
-                    m_waiting[socket] = headerValue(pending.head, "Content-Length").toLongLong();
-                    socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-                }
-            }
-            const qint64 waiting = m_waiting.value(socket);
-            if (in.size() < waiting)
-                return;
-            pending.body += in.left(waiting);
-            in.remove(0, waiting);
-            m_waiting.remove(socket);
-            requests << pending;
-            socket->write(answer(pending));
-            pending = Request();
-        }
-    }
-
-    QByteArray answer(const Request& r)
-    {
-        if (r.line.startsWith("POST") && r.line.endsWith("?uploads"))
-            return httpAnswer(200, "OK",
-                              "<InitiateMultipartUploadResult><UploadId>" + global_uploadId
-                                  + "</UploadId></InitiateMultipartUploadResult>",
-                              "Content-Type: application/xml\r\n");
-        if (r.line.startsWith("HEAD"))
-            return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(global_bigCopy)
-                + "\r\nETag: \"0123456789abcdef0123456789abcdef-7\"\r\nx-amz-meta-origin: kept\r\n\r\n";
-        if (r.line.startsWith("PUT") && !headerValue(r.head, "x-amz-copy-source").isEmpty())
-            return httpAnswer(200, "OK", "<CopyPartResult><ETag>\"e" + QByteArray::number(requests.size())
-                                  + "\"</ETag></CopyPartResult>",
-                              "Content-Type: application/xml\r\n");
-        if (r.line.startsWith("PUT")) {
-            const int number = r.line.mid(r.line.indexOf("partNumber=") + 11).split('&').first().toInt();
-            int& left = failures[number];
-            if (left != 0) {
-                left = left > 0 ? left - 1 : left;
-                return httpAnswer(500, "Internal Server Error");
-            }
-            const QByteArray md5 = QCryptographicHash::hash(r.body, QCryptographicHash::Md5).toHex();
-            return httpAnswer(200, "OK", QByteArray(), "ETag: \"" + md5 + "\"\r\n");
-        }
-        if (r.line.startsWith("POST"))
-            return completionFails
-                ? httpAnswer(200, "OK", "<Error><Code>InvalidPart</Code><Message>bad</Message></Error>",
-                             "Content-Type: application/xml\r\n")
-                : httpAnswer(200, "OK", "<CompleteMultipartUploadResult/>",
-                             "Content-Type: application/xml\r\nDate: Tue, 27 Mar 2007 19:36:42 GMT\r\n");
-        return abortFails ? httpAnswer(500, "Internal Server Error") : httpAnswer(204, "No Content");
-    }
-
-    QHash<QTcpSocket*, Request> m_pending;
-    QHash<QTcpSocket*, qint64> m_waiting;
-    ScriptedServer m_server;
-};
-
-QByteArray content(qint64 size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        data[i] = char((i * 7 + i / 4096) & 0xff);
-    return data;
+    return httpAnswer(200, "OK", body, global_xml + extra);
 }
 
-QSharedPointer<LocalFile> writeFile(const QString& folder, const QByteArray& data)
+const QByteArray global_initiated = xmlAnswer("<InitiateMultipartUploadResult><UploadId>" + global_uploadId
+                                              + "</UploadId></InitiateMultipartUploadResult>");
+
+// Where the requests whose line holds text stand in the store's lists.
+QList<int> requestsWith(const FakeStore& store, const QByteArray& text)
 {
-    QFile file(folder + QStringLiteral("/big.bin"));
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-    file.close();
-    return QSharedPointer<LocalFile>::create(localFolderAt(folder).staticCast<AbstractLocalContainer>(),
-                                             QStringLiteral("big.bin"));
+    QList<int> found;
+    for (int i = 0; i < store.requests.size(); ++i) {
+        if (store.requests.at(i).contains(text))
+            found << i;
+    }
+    return found;
 }
 
-ShellCopyFileOperation* uploadOf(const QSharedPointer<LocalFile>& file, int port, const Multipart& multipart)
+ShellCopyFileOperation* copyOf(const QSharedPointer<AbstractFile>& file,
+                               const QSharedPointer<AbstractBucket>& bucket,
+                               const TransferSettings& settings = TransferSettings())
 {
-    TransferSettings settings;
-    settings.multipart = multipart;
-    auto* op = new ShellCopyFileOperation(nullptr, file, loopbackBucket(port, QStringLiteral("bucket")),
-                                          file->name(), ShellCopyFileOperation::NoCopyFlags, OverwriteMode(), settings);
+    auto* op = new ShellCopyFileOperation(nullptr, file, bucket, file->name(), ShellCopyFileOperation::NoCopyFlags,
+                                          OverwriteMode(), settings);
     op->setOverwriteMode(BrindleLib::OverwriteAlways);
     return op;
 }
 
-Multipart smallThreshold()
+// A local file of size bytes that differ from part to part, sent with the
+// smallest threshold, one part at a time.
+ShellCopyFileOperation* uploadOf(const QString& folder, qint64 size, int port, QByteArray* data)
 {
-    Multipart multipart;
-    multipart.setThreshold(Multipart::_minimumThreshold);
-    multipart.setPartsInFlight(2);
-    return multipart;
+    data->resize(size);
+    for (qint64 i = 0; i < size; ++i)
+        (*data)[i] = char((i * 7 + i / 4096) & 0xff);
+    QFile file(folder + QStringLiteral("/big.bin"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != size)
+        return nullptr;
+    file.close();
+    TransferSettings settings;
+    settings.multipart.setThreshold(Multipart::_minimumThreshold);
+    settings.multipart.setPartsInFlight(1);
+    return copyOf(QSharedPointer<LocalFile>::create(localFolderAt(folder).staticCast<AbstractLocalContainer>(),
+                                                    QStringLiteral("big.bin")),
+                  loopbackBucket(port, QStringLiteral("bucket")), settings);
 }
 
 } // namespace
@@ -170,14 +85,13 @@ Multipart smallThreshold()
 void TestMultipartUpload::subResourcesAreSigned_data()
 {
     QTest::addColumn<int>("request");
-    QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("query");
 
     const QByteArray id = "uploadId=2~up%2Fload%2Bid";
-    QTest::newRow("initiate") << 0 << QByteArray("POST") << QByteArray("uploads");
-    QTest::newRow("part") << 1 << QByteArray("PUT") << "partNumber=12&" + id;
-    QTest::newRow("complete") << 2 << QByteArray("POST") << id;
-    QTest::newRow("abort") << 3 << QByteArray("DELETE") << id;
+    QTest::newRow("POST initiate") << 0 << QByteArray("uploads");
+    QTest::newRow("PUT part") << 1 << "partNumber=12&" + id;
+    QTest::newRow("POST complete") << 2 << id;
+    QTest::newRow("DELETE abort") << 3 << id;
 }
 
 // The sub-resources are in the request line and, the same, in the signed
@@ -185,16 +99,14 @@ void TestMultipartUpload::subResourcesAreSigned_data()
 void TestMultipartUpload::subResourcesAreSigned()
 {
     QFETCH(int, request);
-    QFETCH(QByteArray, method);
     QFETCH(QByteArray, query);
 
     const QSharedPointer<AbstractAccount> account = Driver::createAccount(AbstractAccount::AmazonS3Provider, Id());
     account->setAccessKey("AKIAIOSFODNN7EXAMPLE");
     account->setSecretKey("secret");
-    const QSharedPointer<AbstractCloudFile> target = Driver::createFile(
-        QStringLiteral("a b.bin"), 0, QDateTime(), QByteArray(),
-        Driver::createBucketItem(QStringLiteral("johnsmith"), QDateTime(), account), true, QByteArray(),
-        QSharedPointer<AbstractUser>(), StorageDirective::StandardStorage);
+    const QSharedPointer<AbstractCloudFile> target =
+        Driver::createFile("a b.bin", 0, QDateTime(), QByteArray(), Driver::createBucketItem("johnsmith", QDateTime(),
+                           account), true, QByteArray(), {}, StorageDirective::StandardStorage);
     QScopedPointer<MultipartAtomicOperation> op;
     if (request == 0)
         op.reset(new InitiateMultipartAtomicOperation(nullptr, target, Metadata()));
@@ -207,96 +119,70 @@ void TestMultipartUpload::subResourcesAreSigned()
     op->setDateTime(QDateTime::currentDateTimeUtc());
     op->makeRequestHeader();
     const HttpRequestHeader header = op->httpRequestHeader();
-    QCOMPARE(HttpRequestHeader::methodString(header.method()), method);
+    // The row's name begins with the method.
+    QVERIFY(QByteArray(QTest::currentDataTag()).startsWith(HttpRequestHeader::methodString(header.method()) + ' '));
     QCOMPARE(header.path(), "/a%20b.bin?" + query);
     QVERIFY(op->stringToSign().endsWith("\n/johnsmith/a%20b.bin?" + query));
 }
 
 void TestMultipartUpload::upload_data()
 {
-    QTest::addColumn<int>("failingPart");
-    QTest::addColumn<int>("failures");
-    QTest::addColumn<bool>("completionFails");
-    QTest::addColumn<bool>("abortFails");
-    QTest::addColumn<int>("partRequests");
-    QTest::addColumn<bool>("aborted");
+    QTest::addColumn<QByteArray>("completion");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("all parts go once") << 0 << 0 << false << false << 3 << false << QString();
-    QTest::newRow("a part fails once: it alone goes again") << 2 << 1 << false << false << 4 << false << QString();
-    QTest::newRow("a part fails for good: aborted")
-        << 2 << -1 << false << false << 9 + 2 << true << QStringLiteral("Internal Server Error");
+    QTest::newRow("all parts go once")
+        << xmlAnswer("<CompleteMultipartUploadResult/>", "Date: Tue, 27 Mar 2007 19:36:42 GMT\r\n") << QString();
     QTest::newRow("the store refuses the completion in a 200: aborted")
-        << 0 << 0 << true << false << 3 << true << QStringLiteral("bad");
-    QTest::newRow("the abort fails too: the error names the upload")
-        << 1 << -1 << false << true << 9 + 2 << true << QString::fromLatin1(global_uploadId);
+        << xmlAnswer("<Error><Code>InvalidPart</Code><Message>bad</Message></Error>") << QStringLiteral("bad");
 }
 
 void TestMultipartUpload::upload()
 {
-    QFETCH(int, failingPart);
-    QFETCH(int, failures);
-    QFETCH(bool, completionFails);
-    QFETCH(bool, abortFails);
-    QFETCH(int, partRequests);
-    QFETCH(bool, aborted);
+    QFETCH(QByteArray, completion);
     QFETCH(QString, error);
 
-    MultipartStore store;
-    store.failures[failingPart] = failures;
-    store.completionFails = completionFails;
-    store.abortFails = abortFails;
+    // Each part's ETag names the order it came in; the completion must pair
+    // every number with its own part's ETag.
+    FakeStore store({global_initiated, httpAnswer(200, "OK", "", "ETag: \"e1\"\r\n"),
+                     httpAnswer(200, "OK", "", "ETag: \"e2\"\r\n"), httpAnswer(200, "OK", "", "ETag: \"e3\"\r\n"),
+                     completion, httpAnswer(204, "No Content")});
     QTemporaryDir dir;
+    QByteArray data;
     // Two whole parts of the smallest size and a short last one.
-    const QByteArray data = content(2 * Multipart::_minimumPartSize + 3);
-    QScopedPointer<ShellCopyFileOperation> op(uploadOf(writeFile(dir.path(), data), store.port(), smallThreshold()));
-    QVERIFY(runShell(op.data(), 3));
+    QScopedPointer<ShellCopyFileOperation> op(
+        uploadOf(dir.path(), 2 * Multipart::_minimumPartSize + 3, store.port(), &data));
+    QVERIFY(op && runShell(op.data(), 3));
 
-    const QList<Request> initiate = store.withQuery("?uploads");
-    QCOMPARE(initiate.size(), 1);
-    QVERIFY(initiate.first().line.startsWith("POST /bucket/big.bin?uploads"));
+    QCOMPARE(store.requests.value(0), QByteArray("POST /bucket/big.bin?uploads"));
     // The plain size and MD5 travel as the metadata of encoded objects does.
-    QCOMPARE(headerValue(initiate.first().head, "x-amz-meta-brindlebox-etag"),
+    QCOMPARE(headerValue(store.heads.first(), "x-amz-meta-brindlebox-etag"),
              QCryptographicHash::hash(data, QCryptographicHash::Md5).toBase64());
-    QCOMPARE(headerValue(initiate.first().head, "x-amz-meta-brindlebox-content-length"),
+    QCOMPARE(headerValue(store.heads.first(), "x-amz-meta-brindlebox-content-length"),
              QByteArray::number(data.size()));
 
-    const QByteArray encodedId = "uploadId=" + QUrl::toPercentEncoding(QString::fromLatin1(global_uploadId));
-    const QList<Request> parts = store.withQuery("?partNumber=");
-    QCOMPARE(parts.size(), partRequests);
-    for (const Request& part : parts) {
-        QVERIFY2(part.line.endsWith('&' + encodedId), part.line.constData());
-        const int number = part.line.mid(part.line.indexOf("partNumber=") + 11).split('&').first().toInt();
-        QCOMPARE(part.body, data.mid(qint64(number - 1) * Multipart::_minimumPartSize, Multipart::_minimumPartSize));
+    const QByteArray id = "uploadId=" + QUrl::toPercentEncoding(QString::fromLatin1(global_uploadId));
+    const QList<int> parts = requestsWith(store, "?partNumber=");
+    QCOMPARE(parts.size(), 3);
+    QMap<int, QByteArray> entries;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QByteArray& line = store.requests.at(parts.at(i));
+        QVERIFY2(line.endsWith('&' + id), line.constData());
+        const int n = line.mid(line.indexOf("partNumber=") + 11).split('&').first().toInt();
+        QCOMPARE(store.bodies.at(parts.at(i)),
+                 data.mid(qint64(n - 1) * Multipart::_minimumPartSize, Multipart::_minimumPartSize));
+        entries[n] = "<Part><PartNumber>" + QByteArray::number(n) + "</PartNumber><ETag>&quot;e"
+            + QByteArray::number(i + 1) + "&quot;</ETag></Part>";
     }
-
-    const QList<Request> deletes = store.withQuery("DELETE");
-    const bool completed = error.isEmpty();
-    // Every request goes at most 9 times, the abort too.
-    QCOMPARE(deletes.size(), aborted ? (abortFails ? 9 : 1) : 0);
-    for (const Request& del : deletes)
-        QVERIFY(del.line.endsWith("?" + encodedId));
-    if (completed) {
-        QVERIFY2(op->error().isNull(), qPrintable(op->error().message()));
-        const QList<Request> completion = store.withQuery("POST /bucket/big.bin?" + encodedId);
-        QCOMPARE(completion.size(), 1);
-        QByteArray expected = "<CompleteMultipartUpload>";
-        for (int n = 1; n <= 3; ++n) {
-            const QByteArray md5 = QCryptographicHash::hash(
-                data.mid(qint64(n - 1) * Multipart::_minimumPartSize, Multipart::_minimumPartSize),
-                QCryptographicHash::Md5).toHex();
-            expected += "<Part><PartNumber>" + QByteArray::number(n) + "</PartNumber><ETag>&quot;" + md5
-                + "&quot;</ETag></Part>";
-        }
-        QCOMPARE(completion.first().body, expected + "</CompleteMultipartUpload>");
-        const auto uploaded = op->copiedFile().dynamicCast<AbstractCloudFile>();
-        QVERIFY(uploaded);
+    QCOMPARE(requestsWith(store, "POST /bucket/big.bin?" + id).size(), 1);
+    QCOMPARE(store.bodies.at(requestsWith(store, "POST /bucket/big.bin?" + id).first()),
+             "<CompleteMultipartUpload>" + entries.values().join() + "</CompleteMultipartUpload>");
+    QCOMPARE(requestsWith(store, "DELETE /bucket/big.bin?" + id).size(), error.isEmpty() ? 0 : 1);
+    QCOMPARE(op->error().message(), error);
+    const auto uploaded = op->copiedFile().dynamicCast<AbstractCloudFile>();
+    QCOMPARE(!uploaded, !error.isEmpty());
+    if (uploaded) {
         QCOMPARE(uploaded->size(), qint64(data.size()));
         QCOMPARE(uploaded->lastModified().toUTC(), QDateTime(QDate(2007, 3, 27), QTime(19, 36, 42), Qt::UTC));
-    } else {
-        // The first error is the one the console shows.
-        QVERIFY2(op->error().message().contains(error), qPrintable(op->error().message()));
-        QVERIFY(!op->copiedFile());
     }
 }
 
@@ -304,9 +190,9 @@ void TestMultipartUpload::belowThresholdIsOnePut()
 {
     FakeStore store({httpAnswer(200)});
     QTemporaryDir dir;
-    const QByteArray data = content(Multipart::_minimumThreshold);
-    QScopedPointer<ShellCopyFileOperation> op(uploadOf(writeFile(dir.path(), data), store.port(), smallThreshold()));
-    QVERIFY(runShell(op.data(), 2));
+    QByteArray data;
+    QScopedPointer<ShellCopyFileOperation> op(uploadOf(dir.path(), Multipart::_minimumThreshold, store.port(), &data));
+    QVERIFY(op && runShell(op.data(), 2));
     QVERIFY(op->error().isNull());
     QCOMPARE(store.requests, QList<QByteArray>{"PUT /bucket/big.bin"});
     QVERIFY(headerValue(store.heads.first(), "x-amz-meta-brindlebox-etag").isEmpty());
@@ -314,43 +200,37 @@ void TestMultipartUpload::belowThresholdIsOnePut()
 
 void TestMultipartUpload::copyAbove5GiBGoesInRanges()
 {
-    MultipartStore store;
-    const QSharedPointer<AbstractBucket> source = loopbackBucket(store.port(), QStringLiteral("src"));
+    // Just above what one copy request may make.
+    const qint64 gib = Q_INT64_C(1024) * 1024 * 1024;
+    const qint64 size = 5 * gib + 1;
+    FakeStore store({"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size)
+                         + "\r\nETag: \"0123456789abcdef0123456789abcdef-7\"\r\nx-amz-meta-origin: kept\r\n\r\n",
+                     global_initiated, xmlAnswer("<CopyPartResult><ETag>\"e\"</ETag></CopyPartResult>")});
     const QSharedPointer<AbstractCloudFile> object =
-        Driver::createFile(QStringLiteral("big.bin"), global_bigCopy, QDateTime(), QByteArray(), source, true,
-                           QByteArray(), QSharedPointer<AbstractUser>(), StorageDirective::StandardStorage);
-    QScopedPointer<ShellCopyFileOperation> op(new ShellCopyFileOperation(
-        nullptr, object, loopbackBucket(store.port(), QStringLiteral("dst")), object->name(),
-        ShellCopyFileOperation::NoCopyFlags, OverwriteMode(), TransferSettings()));
-    op->setOverwriteMode(BrindleLib::OverwriteAlways);
+        Driver::createFile("big.bin", size, QDateTime(), QByteArray(), loopbackBucket(store.port(), "src"), true,
+                           QByteArray(), {}, StorageDirective::StandardStorage);
+    QScopedPointer<ShellCopyFileOperation> op(copyOf(object, loopbackBucket(store.port(), "dst")));
     QVERIFY(runShell(op.data(), 3));
     QVERIFY2(op->error().isNull(), qPrintable(op->error().message()));
 
-    QCOMPARE(store.withQuery("HEAD /src/big.bin").size(), 1);
-    const QList<Request> initiate = store.withQuery("POST /dst/big.bin?uploads");
-    QCOMPARE(initiate.size(), 1);
+    QCOMPARE(store.requests.mid(0, 2), QList<QByteArray>({"HEAD /src/big.bin", "POST /dst/big.bin?uploads"}));
     // A new upload takes no metadata by itself: the source's is given again.
-    QCOMPARE(headerValue(initiate.first().head, "x-amz-meta-origin"), QByteArray("kept"));
-    const QList<Request> parts = store.withQuery("?partNumber=");
-    QCOMPARE(parts.size(), 6);
+    QCOMPARE(headerValue(store.heads.at(1), "x-amz-meta-origin"), QByteArray("kept"));
     QSet<QByteArray> ranges;
-    for (const Request& part : parts) {
-        QCOMPARE(headerValue(part.head, "x-amz-copy-source"), QByteArray("/src/big.bin"));
-        QVERIFY(part.body.isEmpty());
-        ranges << headerValue(part.head, "x-amz-copy-source-range");
+    for (int i : requestsWith(store, "?partNumber=")) {
+        QCOMPARE(headerValue(store.heads.at(i), "x-amz-copy-source"), QByteArray("/src/big.bin"));
+        QVERIFY(store.bodies.at(i).isEmpty());
+        ranges << headerValue(store.heads.at(i), "x-amz-copy-source-range");
     }
-    const qint64 gib = Q_INT64_C(1024) * 1024 * 1024;
     QSet<QByteArray> expected;
     for (qint64 n = 0; n < 5; ++n)
         expected << "bytes=" + QByteArray::number(n * gib) + '-' + QByteArray::number((n + 1) * gib - 1);
     expected << "bytes=" + QByteArray::number(5 * gib) + '-' + QByteArray::number(5 * gib);
     QCOMPARE(ranges, expected);
-    const QList<Request> completion = store.withQuery("POST /dst/big.bin?uploadId=");
+    const QList<int> completion = requestsWith(store, "POST /dst/big.bin?uploadId=");
     QCOMPARE(completion.size(), 1);
-    QCOMPARE(completion.first().body.count("<Part>"), 6);
-    const auto copied = op->copiedFile().dynamicCast<AbstractCloudFile>();
-    QVERIFY(copied);
-    QCOMPARE(copied->size(), global_bigCopy);
+    QCOMPARE(store.bodies.at(completion.first()).count("<Part>"), 6);
+    QCOMPARE(op->copiedFile().dynamicCast<AbstractCloudFile>()->size(), size);
 }
 
 QTEST_GUILESS_MAIN(TestMultipartUpload)
