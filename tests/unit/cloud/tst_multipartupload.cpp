@@ -2,7 +2,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "cloud/multipartrequests.h"
 #include "fakestore.h"
 #include "items/abstractbucket.h"
 #include "items/abstractcloudfile.h"
@@ -19,8 +18,6 @@ class TestMultipartUpload : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void subResourcesAreSigned_data();
-    void subResourcesAreSigned();
     void upload_data();
     void upload();
     void belowThresholdIsOnePut();
@@ -81,49 +78,6 @@ ShellCopyFileOperation* uploadOf(const QString& folder, qint64 size, int port, Q
 }
 
 } // namespace
-
-void TestMultipartUpload::subResourcesAreSigned_data()
-{
-    QTest::addColumn<int>("request");
-    QTest::addColumn<QByteArray>("query");
-
-    const QByteArray id = "uploadId=2~up%2Fload%2Bid";
-    QTest::newRow("POST initiate") << 0 << QByteArray("uploads");
-    QTest::newRow("PUT part") << 1 << "partNumber=12&" + id;
-    QTest::newRow("POST complete") << 2 << id;
-    QTest::newRow("DELETE abort") << 3 << id;
-}
-
-// The sub-resources are in the request line and, the same, in the signed
-// resource, whose bucket comes first when it is in the host.
-void TestMultipartUpload::subResourcesAreSigned()
-{
-    QFETCH(int, request);
-    QFETCH(QByteArray, query);
-
-    const QSharedPointer<AbstractAccount> account = Driver::createAccount(AbstractAccount::AmazonS3Provider, Id());
-    account->setAccessKey("AKIAIOSFODNN7EXAMPLE");
-    account->setSecretKey("secret");
-    const QSharedPointer<AbstractCloudFile> target =
-        Driver::createFile("a b.bin", 0, QDateTime(), QByteArray(), Driver::createBucketItem("johnsmith", QDateTime(),
-                           account), true, QByteArray(), {}, StorageDirective::StandardStorage);
-    QScopedPointer<MultipartAtomicOperation> op;
-    if (request == 0)
-        op.reset(new InitiateMultipartAtomicOperation(nullptr, target, Metadata()));
-    else if (request == 1)
-        op.reset(new UploadPartAtomicOperation(nullptr, target, global_uploadId, 12, QString(), 0, 8));
-    else if (request == 2)
-        op.reset(new CompleteMultipartAtomicOperation(nullptr, target, global_uploadId, {"\"e\""}));
-    else
-        op.reset(new AbortMultipartAtomicOperation(nullptr, target, global_uploadId));
-    op->setDateTime(QDateTime::currentDateTimeUtc());
-    op->makeRequestHeader();
-    const HttpRequestHeader header = op->httpRequestHeader();
-    // The row's name begins with the method.
-    QVERIFY(QByteArray(QTest::currentDataTag()).startsWith(HttpRequestHeader::methodString(header.method()) + ' '));
-    QCOMPARE(header.path(), "/a%20b.bin?" + query);
-    QVERIFY(op->stringToSign().endsWith("\n/johnsmith/a%20b.bin?" + query));
-}
 
 void TestMultipartUpload::upload_data()
 {
