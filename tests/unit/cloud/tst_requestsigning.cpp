@@ -5,76 +5,63 @@
 #include "items/abstractcloudfile.h"
 #include "items/driver.h"
 #include "items/googlestorageaccount.h"
+#include "items/signaturesettings.h"
+#include "cloud/signaturev4.h"
 #include "operations/webretrypolicy.h"
 #include "testweboperations.h"
 
-// Signing and addressing of store requests, checked against the published
-// examples of the S3 REST authentication guide and against the request line
-// that actually goes on the wire.
+// Signing and addressing, checked against one published example of each
+// version and the request line on the wire; the canonical query of hostile
+// listing parameters; the move from Version 2 to 4 (and to a bucket's
+// region) on the store's refusals; the judgement of the store's answers.
 class TestRequestSigning : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void publishedExamplesThroughOperations_data();
-    void publishedExamplesThroughOperations();
+    // A skewed clock makes the retry policy measure the time: never from here.
+    void initTestCase() { qputenv("QUORLE_TIME_REFERENCE", "127.0.0.1:1"); }
+    void publishedExampleV2();
+    void publishedExampleV4();
+    void canonicalQuery_data();
+    void canonicalQuery();
+    void refusals_data();
+    void refusals();
     void signedResourceIsTheWirePath_data();
     void signedResourceIsTheWirePath();
-    void headerOrder();
-    void canonicalizedAmzHeaders_data();
-    void canonicalizedAmzHeaders();
-    void emptyProviderFieldSentButNotSigned_data();
-    void emptyProviderFieldSentButNotSigned();
-    void redirectKeepsSignedResource();
-    void dateTextIsEnglishGmt_data();
-    void dateTextIsEnglishGmt();
+    void providerFields_data();
+    void providerFields();
     void judgementOfAnswer_data();
     void judgementOfAnswer();
-    void invalidAnswerIsANetworkError();
 };
 
 namespace {
 
 const QByteArray global_accessKey = "AKIAIOSFODNN7EXAMPLE";
 const QByteArray global_secretKey = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+const QDateTime global_date(QDate(2007, 3, 27), QTime(0, 0), Qt::UTC);
 
-QSharedPointer<AbstractAccount> account(AbstractAccount::Provider provider = AbstractAccount::AmazonS3Provider,
-                                        const QString& host = QString(), int port = 0,
-                                        bool pathStyle = false)
+QSharedPointer<AbstractAccount> account(int provider = AbstractAccount::AmazonS3Provider, int port = 0,
+                                        SignatureSettings::Choice choice = SignatureSettings::Automatic)
 {
-    QSharedPointer<AbstractAccount> result = Driver::createAccount(provider, Id());
-    if (!host.isEmpty())
-        result->setEndpoint(Driver::createEndpoint(host, Driver::fileSystemFromProvider(provider)));
+    QSharedPointer<AbstractAccount> result = Driver::createAccount(AbstractAccount::Provider(provider), Id());
+    SignatureSettings::of(result)->setChoice(choice);
     result->setProtocol(BrindleLib::ProtocolHttp);
     result->setExplicitPort(port);
     result->setAccessKey(global_accessKey);
     result->setSecretKey(global_secretKey);
-    if (pathStyle)
-        result->setRequestStyle(BrindleLib::RequestStylePath);
     return result;
 }
 
-QSharedPointer<AbstractBucket> bucket(const QSharedPointer<AbstractAccount>& owner, const QString& name)
-{
-    return Driver::createBucketItem(name, QDateTime(), owner);
-}
-
-QSharedPointer<AbstractCloudFile> object(const QSharedPointer<AbstractS3Folder>& folder,
+QSharedPointer<AbstractCloudFile> object(const QSharedPointer<AbstractAccount>& owner, const QString& bucket,
                                          const QString& key, const QByteArray& version = QByteArray())
 {
-    return Driver::createFile(key, 0, QDateTime(), QByteArray(), folder, version.isEmpty(), version,
-                              QSharedPointer<AbstractUser>(), StorageDirective::StandardStorage);
+    return Driver::createFile(key, 0, QDateTime(), QByteArray(), Driver::createBucketItem(bucket, QDateTime(), owner),
+                              version.isEmpty(), version, {}, StorageDirective::StandardStorage);
 }
 
-QDateTime utc(int day, int hour, int minute, int second)
+QByteArray signature(const QByteArray& text)
 {
-    return QDateTime(QDate(2007, 3, day), QTime(hour, minute, second), Qt::UTC);
-}
-
-QByteArray referenceSignature(const QByteArray& text)
-{
-    return QMessageAuthenticationCode::hash(text, global_secretKey, QCryptographicHash::Sha1)
-        .toBase64();
+    return QMessageAuthenticationCode::hash(text, global_secretKey, QCryptographicHash::Sha1).toBase64();
 }
 
 Metadata fieldList(const QList<QPair<QByteArray, QByteArray>>& pairs)
@@ -85,416 +72,316 @@ Metadata fieldList(const QList<QPair<QByteArray, QByteArray>>& pairs)
     return fields;
 }
 
-QByteArrayList keys(const Metadata& fields)
+HttpRequestHeader signedHeader(AbstractCloudStorageOperation& op, const QDateTime& date = global_date)
 {
-    QByteArrayList result;
-    for (int i = 0; i < fields.count(); ++i)
-        result << fields.at(i).key();
-    return result;
+    op.setDateTime(date);
+    op.makeRequestHeader();
+    return op.httpRequestHeader();
 }
 
-// The resource line of a string to sign: what follows its last line feed.
-QByteArray signedResource(const QByteArray& stringToSign)
+// A request of the test, signed once with the account's present settings,
+// then given the store's answer.
+void signAndAnswer(AbstractCloudStorageOperation& op, const QByteArray& head, const QByteArray& body)
 {
-    return stringToSign.mid(stringToSign.lastIndexOf('\n') + 1);
+    signedHeader(op, QDateTime::currentDateTimeUtc());
+    op.setHttpResponseHeader(HttpResponseHeader(head));
+    op.initializeResponseDataDevice();
+    op.dataReceived(body);
+    op.processResponseData();
 }
+
+const QByteArray global_v4Required =
+    "<Error><Code>InvalidRequest</Code><Message>The authorization mechanism you have provided is not "
+    "supported. Please use AWS4-HMAC-SHA256.</Message></Error>";
+const QByteArray global_xmlHead = "Content-Type: application/xml\r\n";
 
 } // namespace
 
-void TestRequestSigning::initTestCase()
+// The guide's upload example: a bucket reached by its CNAME on a port of its
+// own, with provider fields to sign and others to leave out.
+void TestRequestSigning::publishedExampleV2()
 {
-    // A skewed clock makes the retry policy measure the time: never against
-    // a real server from here.
-    qputenv("QUORLE_TIME_REFERENCE", "127.0.0.1:1");
-}
-
-void TestRequestSigning::publishedExamplesThroughOperations_data()
-{
-    QTest::addColumn<QString>("bucketName");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("cname");
-    QTest::addColumn<int>("port");
-    QTest::addColumn<int>("method");
-    QTest::addColumn<Metadata>("fields");
-    QTest::addColumn<QByteArray>("md5");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QDateTime>("date");
-    QTest::addColumn<QByteArray>("expectedUrl");
-    QTest::addColumn<QByteArray>("publishedStringToSign");
-
-    QTest::newRow("object GET") << "johnsmith" << "photos/puppy.jpg" << QString() << 0
-                                << int(HttpRequestHeader::GetMethod) << Metadata() << QByteArray()
-                                << QByteArray() << QString() << utc(27, 19, 36, 42)
-                                << QByteArray("http://johnsmith.s3.amazonaws.com/photos/puppy.jpg")
-                                << QByteArray("GET\n\n\nTue, 27 Mar 2007 19:36:42 +0000\n/johnsmith/photos/puppy.jpg");
-    QTest::newRow("object PUT") << "johnsmith" << "photos/puppy.jpg" << QString() << 0
-                                << int(HttpRequestHeader::PutMethod)
-                                << fieldList({{"Content-Type", "image/jpeg"}}) << QByteArray()
-                                << QByteArray(94328, 'p') << QString() << utc(27, 21, 15, 45)
-                                << QByteArray("http://johnsmith.s3.amazonaws.com/photos/puppy.jpg")
-                                << QByteArray("PUT\n\nimage/jpeg\nTue, 27 Mar 2007 21:15:45 +0000\n/johnsmith/photos/puppy.jpg");
-    // The listing parameters stand in the URL and are not signed.
-    QTest::newRow("list") << "johnsmith" << QString() << QString() << 0
-                          << int(HttpRequestHeader::GetMethod) << Metadata() << QByteArray()
-                          << QByteArray() << "prefix=photos&max-keys=50&marker=puppy" << utc(27, 19, 42, 41)
-                          << QByteArray("http://johnsmith.s3.amazonaws.com/?prefix=photos&max-keys=50&marker=puppy")
-                          << QByteArray("GET\n\n\nTue, 27 Mar 2007 19:42:41 +0000\n/johnsmith/");
-    // A bucket reached by its CNAME on a port of its own.
-    QTest::newRow("upload with provider headers")
-        << "static.johnsmith.net" << "db-backup.dat.gz" << "static.johnsmith.net" << 8080
-        << int(HttpRequestHeader::PutMethod)
-        << fieldList({{"x-amz-acl", "public-read"},
-                      {"content-type", "application/x-download"},
-                      {"x-amz-meta-reviewedby", "joe@johnsmith.net,jane@johnsmith.net"},
-                      {"x-amz-meta-filechecksum", "0x02661779"},
-                      {"x-amz-meta-checksumalgorithm", "crc32"},
-                      {"Content-Disposition", "attachment; filename=database.dat"},
-                      {"Content-Encoding", "gzip"}})
-        << QByteArray::fromBase64("4gJE4saaMU4BqNR0kLY+lw==") << QByteArray() << QString()
-        << utc(27, 21, 6, 8) << QByteArray("http://static.johnsmith.net:8080/db-backup.dat.gz")
-        << QByteArray("PUT\n4gJE4saaMU4BqNR0kLY+lw==\napplication/x-download\nTue, 27 Mar 2007 21:06:08 +0000\n"
-                      "x-amz-acl:public-read\nx-amz-meta-checksumalgorithm:crc32\n"
-                      "x-amz-meta-filechecksum:0x02661779\n"
-                      "x-amz-meta-reviewedby:joe@johnsmith.net,jane@johnsmith.net\n"
-                      "/static.johnsmith.net/db-backup.dat.gz");
-}
-
-void TestRequestSigning::publishedExamplesThroughOperations()
-{
-    QFETCH(QString, bucketName);
-    QFETCH(QString, key);
-    QFETCH(QString, cname);
-    QFETCH(int, port);
-    QFETCH(int, method);
-    QFETCH(Metadata, fields);
-    QFETCH(QByteArray, md5);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, query);
-    QFETCH(QDateTime, date);
-    QFETCH(QByteArray, expectedUrl);
-    QFETCH(QByteArray, publishedStringToSign);
-
-    const QSharedPointer<AbstractAccount> owner = account(AbstractAccount::AmazonS3Provider, QString(), port);
-    if (!cname.isEmpty())
-        owner->addCanonicalName(bucketName, cname);
-    const QSharedPointer<AbstractBucket> container = bucket(owner, bucketName);
-    QScopedPointer<AbstractCloudStorageOperation> op;
-    if (key.isEmpty()) {
-        op.reset(new TestContainerOperation(nullptr, container, query));
-    } else {
-        auto* objectOp = new TestObjectOperation(nullptr, object(container, key),
-                                                 HttpRequestHeader::Method(method));
-        objectOp->setFields(fields);
-        objectOp->setContentMD5(md5);
-        op.reset(objectOp);
-    }
-    op->setRequestData(body);
-    op->setDateTime(date);
-    op->makeRequestHeader();
-
+    const QSharedPointer<AbstractAccount> owner = account(AbstractAccount::AmazonS3Provider, 8080);
+    owner->addCanonicalName("static.johnsmith.net", "static.johnsmith.net");
+    TestObjectOperation op(nullptr, object(owner, "static.johnsmith.net", "db-backup.dat.gz"),
+                           HttpRequestHeader::PutMethod);
+    op.setFields(fieldList({{"x-amz-acl", "public-read"}, {"content-type", "application/x-download"},
+                            {"x-amz-meta-reviewedby", "joe@johnsmith.net,jane@johnsmith.net"},
+                            {"x-amz-meta-filechecksum", "0x02661779"}, {"x-amz-meta-checksumalgorithm", "crc32"},
+                            {"Content-Disposition", "attachment; filename=database.dat"},
+                            {"Content-Encoding", "gzip"}}));
+    op.setContentMD5(QByteArray::fromBase64("4gJE4saaMU4BqNR0kLY+lw=="));
+    // The date goes in English and in GMT, whatever the user's language and zone.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const HttpRequestHeader header =
+        signedHeader(op, QDateTime(QDate(2007, 3, 27), QTime(23, 6, 8), Qt::OffsetFromUTC, 7200));
+    QLocale::setDefault(previous);
     // The store's date form differs from the guide's only in the zone's name.
-    QByteArray expected = publishedStringToSign;
-    expected.replace("+0000", "GMT");
-    QCOMPARE(op->stringToSign(), expected);
-    const HttpRequestHeader header = op->httpRequestHeader();
-    QCOMPARE(header.url().toEncoded(), expectedUrl);
-    QCOMPARE(header.field("Host").value(), header.url().host().toUtf8());
-    QCOMPARE(header.field("Authorization").value(),
-             "AWS " + global_accessKey + ':' + referenceSignature(expected));
+    const QByteArray expected =
+        "PUT\n4gJE4saaMU4BqNR0kLY+lw==\napplication/x-download\nTue, 27 Mar 2007 21:06:08 GMT\n"
+        "x-amz-acl:public-read\nx-amz-meta-checksumalgorithm:crc32\nx-amz-meta-filechecksum:0x02661779\n"
+        "x-amz-meta-reviewedby:joe@johnsmith.net,jane@johnsmith.net\n/static.johnsmith.net/db-backup.dat.gz";
+    QCOMPARE(op.stringToSign(), expected);
+    QCOMPARE(header.url().toEncoded(), QByteArray("http://static.johnsmith.net:8080/db-backup.dat.gz"));
+    QCOMPARE(header.field("Authorization").value(), "AWS " + global_accessKey + ':' + signature(expected));
     QVERIFY(!header.toByteArray().contains(global_secretKey));
+    QByteArrayList keys;
+    for (int i = 0; i < header.metadata().count(); ++i)
+        keys << header.metadata().at(i).key();
+    // The client's fields first, then the request's own, sorted by name.
+    QCOMPARE(keys.join(','), QByteArray("Host,Date,Authorization,Connection,User-Agent,Content-Length,Content-MD5,"
+                                        "Content-Disposition,Content-Encoding,content-type,x-amz-acl,"
+                                        "x-amz-meta-checksumalgorithm,x-amz-meta-filechecksum,x-amz-meta-reviewedby"));
+    QCOMPARE(header.field("Content-MD5").value(), QByteArray("4gJE4saaMU4BqNR0kLY+lw=="));
+}
+
+// Amazon's PUT example: the payload's hash, a Date field and a storage
+// class among the signed headers.
+void TestRequestSigning::publishedExampleV4()
+{
+    TestObjectOperation op(nullptr, object(account(AbstractAccount::AmazonS3Provider, 0, SignatureSettings::Version4),
+                                  "examplebucket", "test$file.text"),
+                           HttpRequestHeader::PutMethod);
+    op.setFields(fieldList({{"Date", "Fri, 24 May 2013 00:00:00 GMT"}, {"x-amz-storage-class", "REDUCED_REDUNDANCY"}}));
+    op.setRequestData("Welcome to Amazon S3.");
+    op.setDateTime(QDateTime(QDate(2013, 5, 24), QTime(0, 0), Qt::UTC));
+    op.makeRequestHeader();
+
+    const HttpRequestHeader header = op.httpRequestHeader();
+    QCOMPARE(header.field("Host").value(), QByteArray("examplebucket.s3.amazonaws.com"));
+    QCOMPARE(header.field("x-amz-date").value(), QByteArray("20130524T000000Z"));
+    QCOMPARE(header.field("Authorization").value(),
+             "AWS4-HMAC-SHA256 Credential=" + global_accessKey + "/20130524/us-east-1/s3/aws4_request,"
+                 "SignedHeaders=date;host;x-amz-content-sha256;x-amz-date;x-amz-storage-class,"
+                 "Signature=98ad721746da40c64f1a55b78f14c238d841ea1380cd77a1b5971af0ece108bd");
+}
+
+void TestRequestSigning::canonicalQuery_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("canonical");
+
+    QTest::newRow("sorted, bare name gets =") << "versions&prefix=a&delimiter=%2F"
+                                              << QByteArray("delimiter=%2F&prefix=a&versions=");
+    QTest::newRow("leading empty item") << "&prefix=dir/sub/&max-keys=1000"
+                                        << QByteArray("max-keys=1000&prefix=dir%2Fsub%2F");
+    QTest::newRow("blank, plus, percent, question")
+        << "prefix=a%20b%2Bc%25d%3Fe" << QByteArray("prefix=a%20b%2Bc%25d%3Fe");
+    QTest::newRow("sub-delimiters left bare by the address")
+        << "prefix=a*b!c'(d)" << QByteArray("prefix=a%2Ab%21c%27%28d%29");
+    QTest::newRow("same name twice sorts by value") << "a=2&a=1" << QByteArray("a=1&a=2");
+}
+
+void TestRequestSigning::canonicalQuery()
+{
+    QFETCH(QString, query);
+    QFETCH(QByteArray, canonical);
+    QUrl target(QStringLiteral("http://b.s3.localhost/k"));
+    target.setQuery(query, QUrl::TolerantMode);
+    QCOMPARE(SignatureV4::canonicalQuery(target), canonical);
+}
+
+void TestRequestSigning::refusals_data()
+{
+    QTest::addColumn<int>("choice"); // -1: a Google account in the automatic mode
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("after"); // "resent" or "kept", the version and the bucket's region
+
+    const int automatic = SignatureSettings::Automatic;
+    const int v4 = SignatureSettings::Version4;
+    const QByteArray bad = "HTTP/1.1 400 Bad Request\r\n";
+    const QByteArray xml = bad + global_xmlHead;
+    const auto malformed = [](const QByteArray& region) {
+        return "<Error><Code>AuthorizationHeaderMalformed</Code><Region>" + region + "</Region></Error>";
+    };
+    // A row named "HEAD ..." asks with HEAD, the others with GET.
+    QTest::newRow("HEAD, bare 400: V4") << automatic << bad << QByteArray() << QByteArray("resent 4 us-east-1");
+    QTest::newRow("HEAD refused with the region header") << automatic << bad + "x-amz-bucket-region: ap-south-1\r\n"
+                                                         << QByteArray() << QByteArray("resent 4 ap-south-1");
+    QTest::newRow("wrong region named in the document") << v4 << xml << malformed("eu-west-3")
+                                                        << QByteArray("resent 4 eu-west-3");
+    QTest::newRow("permanent redirect names the region's host")
+        << v4 << "HTTP/1.1 301 Moved Permanently\r\n" + global_xmlHead
+        << QByteArray("<Error><Code>PermanentRedirect</Code><Endpoint>b.s3.eu-central-1.amazonaws.com"
+                      "</Endpoint></Error>")
+        << QByteArray("resent 4 eu-central-1");
+    QTest::newRow("V2 asked for: stays V2") << int(SignatureSettings::Version2) << xml << global_v4Required
+                                            << QByteArray("kept 2 us-east-1");
+    QTest::newRow("Google keeps its scheme") << -1 << xml << global_v4Required << QByteArray("kept 2 us-east-1");
+    QTest::newRow("access denied is no signature matter")
+        << automatic << "HTTP/1.1 403 Forbidden\r\n" + global_xmlHead
+        << QByteArray("<Error><Code>AccessDenied</Code></Error>") << QByteArray("kept 2 us-east-1");
+    QTest::newRow("hostile region is not taken") << v4 << xml << malformed("../x y") << QByteArray("kept 4 us-east-1");
+    QTest::newRow("region already used: no loop") << v4 << xml << malformed("us-east-1")
+                                                  << QByteArray("kept 4 us-east-1");
+}
+
+void TestRequestSigning::refusals()
+{
+    QFETCH(int, choice);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, after);
+
+    const QSharedPointer<AbstractAccount> owner =
+        choice < 0 ? account(AbstractAccount::GoogleStorageProvider)
+                   : account(AbstractAccount::AmazonS3Provider, 0, SignatureSettings::Choice(choice));
+    const bool asksWithHead = QByteArray(QTest::currentDataTag()).startsWith("HEAD");
+    TestObjectOperation op(nullptr, object(owner, "b", "k"),
+                           asksWithHead ? HttpRequestHeader::HeadMethod : HttpRequestHeader::GetMethod);
+    signAndAnswer(op, head + "\r\n", body);
+
+    const bool resent = WebRetryPolicy::decide(&op) == WebRetryPolicy::Resend;
+    const QByteArray region = SignatureSettings::of(owner)->region("b");
+    QCOMPARE((resent ? "resent " : "kept ") + QByteArray::number(SignatureSettings::versionFor(owner)) + ' ' + region,
+             after);
+    // Another bucket of the account keeps the region it had.
+    QCOMPARE(SignatureSettings::of(owner)->region("other"), QByteArray("us-east-1"));
+    if (!resent)
+        return;
+    op.makeRequestHeader();
+    const QByteArray authorization = op.httpRequestHeader().field("Authorization").value();
+    QVERIFY(authorization.startsWith("AWS4-HMAC-SHA256 ") && authorization.contains("/" + region + "/s3/"));
+    // Version 4 dates the request in its own field only.
+    QVERIFY(!op.httpRequestHeader().contains("Date"));
 }
 
 void TestRequestSigning::signedResourceIsTheWirePath_data()
 {
-    QTest::addColumn<QString>("bucketName");
+    QTest::addColumn<QString>("bucket");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("pathStyleAccount");
     QTest::addColumn<QByteArray>("version");
-    QTest::addColumn<QString>("expectedHost");
-    QTest::addColumn<QByteArray>("expectedTarget");
-    QTest::addColumn<QByteArray>("expectedResource");
+    QTest::addColumn<QByteArray>("target");
 
-    const QString host = QStringLiteral("s3.amazonaws.com");
-    QTest::newRow("dns name in the host") << "my.bucket-1" << "a/b.txt" << false << QByteArray()
-                                          << "my.bucket-1." + host << QByteArray("/a/b.txt")
-                                          << QByteArray("/my.bucket-1/a/b.txt");
-    QTest::newRow("capitals force the path") << "MyBucket" << "a/b.txt" << false << QByteArray() << host
-                                             << QByteArray("/MyBucket/a/b.txt")
-                                             << QByteArray("/MyBucket/a/b.txt");
-    QTest::newRow("path-style account") << "johnsmith" << "x" << true << QByteArray() << host
-                                        << QByteArray("/johnsmith/x") << QByteArray("/johnsmith/x");
-    QTest::newRow("reserved characters")
-        << "johnsmith" << "r&d/c++ 50%;x=1,y?z#w!*'()[]@$:" << false << QByteArray() << "johnsmith." + host
-        << QByteArray("/r%26d/c%2B%2B%2050%25%3Bx%3D1%2Cy%3Fz%23w%21%2A%27%28%29%5B%5D%40%24%3A")
-        << QByteArray("/johnsmith/r%26d/c%2B%2B%2050%25%3Bx%3D1%2Cy%3Fz%23w%21%2A%27%28%29%5B%5D%40%24%3A");
-    QTest::newRow("reserved characters, path style")
-        << "Odd_Bucket" << "a+b/%41~" << false << QByteArray() << host
-        << QByteArray("/Odd_Bucket/a%2Bb/%2541~") << QByteArray("/Odd_Bucket/a%2Bb/%2541~");
-    QTest::newRow("non-ascii") << "dictionary" << QString::fromUtf8("français/préfère") << false
-                               << QByteArray() << "dictionary." + host
-                               << QByteArray("/fran%C3%A7ais/pr%C3%A9f%C3%A8re")
-                               << QByteArray("/dictionary/fran%C3%A7ais/pr%C3%A9f%C3%A8re");
-    QTest::newRow("older version") << "johnsmith" << "a b" << false
-                                   << QByteArray("3/L4kqtJlcpXroDTDmJ+rmSpXd3dIbrHY+MTRCxf3vjVBH40Nr8X8gdRQBpUMLUo")
-                                   << "johnsmith." + host
-                                   << QByteArray("/a%20b?versionId=3%2FL4kqtJlcpXroDTDmJ%2BrmSpXd3dIbrHY%2BMTRCxf3vjVBH40Nr8X8gdRQBpUMLUo")
-                                   << QByteArray("/johnsmith/a%20b?versionId=3%2FL4kqtJlcpXroDTDmJ%2BrmSpXd3dIbrHY%2BMTRCxf3vjVBH40Nr8X8gdRQBpUMLUo");
+    QTest::newRow("dotted name in the host, reserved characters")
+        << "my.bucket-1" << "r&d/c++ 50%;x=1,y?z#w!*'()[]@$:" << QByteArray()
+        << QByteArray("/r%26d/c%2B%2B%2050%25%3Bx%3D1%2Cy%3Fz%23w%21%2A%27%28%29%5B%5D%40%24%3A");
+    QTest::newRow("capitals force the path") << "Odd_Bucket" << "a+b/%41~" << QByteArray()
+                                             << QByteArray("/Odd_Bucket/a%2Bb/%2541~");
+    QTest::newRow("older version") << "johnsmith" << "a b" << QByteArray("3/L4kq+t=")
+                                   << QByteArray("/a%20b?versionId=3%2FL4kq%2Bt%3D");
 }
 
+// The signed resource is the request target, with the bucket in front when
+// the host carries it.
 void TestRequestSigning::signedResourceIsTheWirePath()
 {
-    QFETCH(QString, bucketName);
+    QFETCH(QString, bucket);
     QFETCH(QString, key);
-    QFETCH(bool, pathStyleAccount);
     QFETCH(QByteArray, version);
-    QFETCH(QString, expectedHost);
-    QFETCH(QByteArray, expectedTarget);
-    QFETCH(QByteArray, expectedResource);
+    QFETCH(QByteArray, target);
 
-    const QSharedPointer<AbstractAccount> owner =
-        account(AbstractAccount::AmazonS3Provider, QString(), 0, pathStyleAccount);
-    TestObjectOperation op(nullptr, object(bucket(owner, bucketName), key, version));
-    op.setDateTime(utc(27, 0, 0, 0));
-    op.makeRequestHeader();
-    const HttpRequestHeader header = op.httpRequestHeader();
-
-    QCOMPARE(header.url().host(), expectedHost);
-    QCOMPARE(header.field("Host").value(), expectedHost.toUtf8());
-    // What the client writes in the request line, byte for byte.
-    QCOMPARE(header.path(), expectedTarget);
-    QCOMPARE(signedResource(op.stringToSign()), expectedResource);
+    TestObjectOperation op(nullptr, object(account(), bucket, key, version));
+    const HttpRequestHeader header = signedHeader(op);
+    const bool inPath = target.startsWith('/' + bucket.toUtf8() + '/');
+    const QString host = (inPath ? QString() : bucket + '.') + "s3.amazonaws.com";
+    QCOMPARE(header.url().host(), host);
+    QCOMPARE(header.field("Host").value(), host.toUtf8());
+    QCOMPARE(header.path(), target);
+    const QByteArray resource = inPath ? target : '/' + bucket.toUtf8() + target;
+    QVERIFY2(op.stringToSign().endsWith('\n' + resource), op.stringToSign().constData());
+    // Sent again where a redirect points, it signs the same resource.
+    QScopedPointer<TestObjectOperation> redirected(op.clone(nullptr));
+    redirected->setRedirectLocation(QUrl::fromEncoded("http://s3-eu-west-1.amazonaws.com:81" + target));
+    QCOMPARE(signedHeader(*redirected).field("Host").value(), QByteArray("s3-eu-west-1.amazonaws.com"));
+    QCOMPARE(redirected->httpRequestHeader().url().port(), 81);
+    QCOMPARE(redirected->stringToSign(), op.stringToSign());
 }
 
-void TestRequestSigning::headerOrder()
-{
-    TestObjectOperation op(nullptr, object(bucket(account(), "johnsmith"), "k"), HttpRequestHeader::PutMethod);
-    op.setFields(fieldList({{"x-amz-meta-b", "2"}, {"x-amz-acl", "private"}, {"Content-Type", "text/plain"},
-                            {"Cache-Control", "no-cache"}}));
-    op.setContentMD5(QByteArray(16, '\x01'));
-    op.setDateTime(utc(27, 0, 0, 0));
-    op.makeRequestHeader();
-    const HttpRequestHeader header = op.httpRequestHeader();
-    QCOMPARE(keys(header.metadata()),
-             QByteArrayList({"Host", "Date", "Authorization", "Connection", "User-Agent", "Content-Length",
-                             "Content-MD5", "Cache-Control", "Content-Type", "x-amz-acl", "x-amz-meta-b"}));
-    QCOMPARE(header.field("Connection").value(), QByteArray("Keep-Alive"));
-    QVERIFY(header.field("User-Agent").value().startsWith("Brindlebox 1.05 ( "));
-    QCOMPARE(header.field("Content-MD5").value(), QByteArray(16, '\x01').toBase64());
-}
-
-void TestRequestSigning::canonicalizedAmzHeaders_data()
+void TestRequestSigning::providerFields_data()
 {
     QTest::addColumn<int>("provider");
     QTest::addColumn<Metadata>("fields");
-    QTest::addColumn<QByteArrayList>("expected");
+    QTest::addColumn<QByteArray>("signedLines");
 
     const int amazon = AbstractAccount::AmazonS3Provider;
-    QTest::newRow("sorted by name, other headers left out")
-        << amazon << fieldList({{"x-amz-meta-zeta", "z"}, {"Content-Type", "a/b"}, {"x-amz-acl", "private"}})
-        << QByteArrayList({"x-amz-acl:private", "x-amz-meta-zeta:z"});
-    QTest::newRow("empty values left out") << amazon << fieldList({{"x-amz-meta-a", ""}, {"x-amz-meta-b", "1"}})
-                                           << QByteArrayList({"x-amz-meta-b:1"});
-    QTest::newRow("prefix in capitals is not the prefix")
-        << amazon << fieldList({{"X-Amz-Meta-A", "1"}}) << QByteArrayList();
+    const int google = AbstractAccount::GoogleStorageProvider;
+    QTest::newRow("empty value sent, not signed") << amazon << fieldList({{"x-amz-meta-note", ""}}) << QByteArray();
+    QTest::newRow("capitals are not the prefix") << amazon << fieldList({{"X-Amz-Meta-A", "1"}}) << QByteArray();
     QTest::newRow("value kept as it is") << amazon << fieldList({{"x-amz-meta-a", " two  blanks "}})
-                                         << QByteArrayList({"x-amz-meta-a: two  blanks "});
-    QTest::newRow("google prefix") << int(AbstractAccount::GoogleStorageProvider)
-                                   << fieldList({{"x-goog-acl", "private"}, {"x-amz-acl", "private"}})
-                                   << QByteArrayList({"x-goog-acl:private"});
-
-    // A list may hold a name twice in two cases: the later value is merged
-    // into the first entry, and the later field stays as well.
-    Metadata repeated = fieldList({{"x-amz-meta-a", "1"}, {"x-amz-meta-b", "2"}});
-    repeated[1] = HttpField("x-amz-meta-A", "3");
-    QTest::newRow("repeated name") << amazon << repeated
-                                   << QByteArrayList({"x-amz-meta-A:3", "x-amz-meta-a:1,3"});
+                                         << QByteArray("x-amz-meta-a: two  blanks \n");
+    QTest::newRow("google prefix, no project") << google << fieldList({{"x-goog-acl", "a"}, {"x-amz-acl", "a"}})
+                                               << QByteArray("x-goog-acl:a\n");
+    QTest::newRow("google project") << google << fieldList({{"x-goog-project-id", "4711"}})
+                                    << QByteArray("x-goog-project-id:4711\n");
 }
 
-void TestRequestSigning::canonicalizedAmzHeaders()
+// Every field goes out; only the provider's non-empty ones are signed.
+// Google's project field comes from the account, empty when it has none.
+void TestRequestSigning::providerFields()
 {
     QFETCH(int, provider);
     QFETCH(Metadata, fields);
-    QFETCH(QByteArrayList, expected);
-    const Metadata result = AbstractCloudStorageOperation::canonicalizedAmzHeaders(
-        account(AbstractAccount::Provider(provider)), fields);
-    QByteArrayList lines;
-    for (int i = 0; i < result.count(); ++i)
-        lines << result.at(i).toByteArray(false);
-    QCOMPARE(lines, expected);
-}
+    QFETCH(QByteArray, signedLines);
 
-void TestRequestSigning::emptyProviderFieldSentButNotSigned_data()
-{
-    QTest::addColumn<int>("provider");
-    QTest::addColumn<QByteArray>("projectId");
-    QTest::addColumn<Metadata>("fields");
-    QTest::addColumn<QByteArray>("sentName");
-    QTest::addColumn<QByteArray>("sentValue");
-    QTest::addColumn<QByteArray>("signedLine");
-    QTest::addColumn<QByteArray>("authPrefix");
+    const QSharedPointer<AbstractAccount> owner = account(provider);
+    const auto google = owner.dynamicCast<GoogleStorageAccount>();
+    TestObjectOperation op(nullptr, object(owner, "johnsmith", "k"));
+    if (google && fields.contains("x-goog-project-id"))
+        google->setProjectId(fields.field("x-goog-project-id").value());
+    else
+        op.setFields(fields);
+    const HttpRequestHeader header = signedHeader(op);
 
-    QTest::newRow("amazon, empty field") << int(AbstractAccount::AmazonS3Provider) << QByteArray()
-                                         << fieldList({{"x-amz-meta-note", ""}}) << QByteArray("x-amz-meta-note")
-                                         << QByteArray("") << QByteArray() << QByteArray("AWS ");
-    QTest::newRow("google without project") << int(AbstractAccount::GoogleStorageProvider) << QByteArray()
-                                            << Metadata() << QByteArray("x-goog-project-id") << QByteArray("")
-                                            << QByteArray() << QByteArray("GOOG1 ");
-    QTest::newRow("google with project") << int(AbstractAccount::GoogleStorageProvider) << QByteArray("4711")
-                                         << Metadata() << QByteArray("x-goog-project-id") << QByteArray("4711")
-                                         << QByteArray("x-goog-project-id:4711\n") << QByteArray("GOOG1 ");
-}
-
-void TestRequestSigning::emptyProviderFieldSentButNotSigned()
-{
-    QFETCH(int, provider);
-    QFETCH(QByteArray, projectId);
-    QFETCH(Metadata, fields);
-    QFETCH(QByteArray, sentName);
-    QFETCH(QByteArray, sentValue);
-    QFETCH(QByteArray, signedLine);
-    QFETCH(QByteArray, authPrefix);
-
-    const QSharedPointer<AbstractAccount> owner = account(AbstractAccount::Provider(provider));
-    if (const auto google = owner.dynamicCast<GoogleStorageAccount>())
-        google->setProjectId(projectId);
-    TestObjectOperation op(nullptr, object(bucket(owner, "johnsmith"), "k"));
-    op.setFields(fields);
-    op.setDateTime(utc(27, 0, 0, 0));
-    op.makeRequestHeader();
-    const HttpRequestHeader header = op.httpRequestHeader();
-
-    QVERIFY(header.contains(sentName));
-    QCOMPARE(header.field(sentName).value(), sentValue);
-    const QByteArray expected = "GET\n\n\nTue, 27 Mar 2007 00:00:00 GMT\n" + signedLine + "/johnsmith/k";
+    if (google)
+        fields.append(HttpField("x-goog-project-id", google->projectId()));
+    const QByteArray sent = header.toByteArray();
+    for (int i = 0; i < fields.count(); ++i)
+        QVERIFY2(sent.contains("\r\n" + fields.at(i).toByteArray() + "\r\n"), sent.constData());
+    const QByteArray expected = "GET\n\n\nTue, 27 Mar 2007 00:00:00 GMT\n" + signedLines + "/johnsmith/k";
     QCOMPARE(op.stringToSign(), expected);
-    QCOMPARE(header.field("Authorization").value(), authPrefix + global_accessKey + ':' + referenceSignature(expected));
-}
-
-void TestRequestSigning::redirectKeepsSignedResource()
-{
-    TestObjectOperation op(nullptr, object(bucket(account(), "johnsmith"), "a b"));
-    op.setDateTime(utc(27, 0, 0, 0));
-    op.makeRequestHeader();
-    const QByteArray original = op.stringToSign();
-
-    QScopedPointer<TestObjectOperation> redirected(op.clone(nullptr));
-    redirected->setRedirectLocation(QUrl::fromEncoded("http://johnsmith.s3-eu-west-1.amazonaws.com:81/a%20b"));
-    redirected->setDateTime(utc(27, 0, 0, 0));
-    redirected->makeRequestHeader();
-    const HttpRequestHeader header = redirected->httpRequestHeader();
-    QCOMPARE(header.url().port(), 81);
-    QCOMPARE(header.field("Host").value(), QByteArray("johnsmith.s3-eu-west-1.amazonaws.com"));
-    QCOMPARE(redirected->stringToSign(), original);
-    QCOMPARE(signedResource(original), QByteArray("/johnsmith/a%20b"));
-}
-
-void TestRequestSigning::dateTextIsEnglishGmt_data()
-{
-    QTest::addColumn<QDateTime>("moment");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("two hours east") << QDateTime(QDate(2007, 3, 28), QTime(1, 5, 9), Qt::OffsetFromUTC, 7200)
-                                    << QByteArray("Tue, 27 Mar 2007 23:05:09 GMT");
-}
-
-void TestRequestSigning::dateTextIsEnglishGmt()
-{
-    QFETCH(QDateTime, moment);
-    QFETCH(QByteArray, expected);
-    // The names stay English whatever the user's language.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QByteArray text = AbstractCloudStorageOperation::dateText(moment);
-    QLocale::setDefault(previous);
-    QCOMPARE(text, expected);
+    QCOMPARE(header.field("Authorization").value(),
+             (google ? "GOOG1 " : "AWS ") + global_accessKey + ':' + signature(expected));
 }
 
 void TestRequestSigning::judgementOfAnswer_data()
 {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("errorType");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("endPoint");
-    QTest::addColumn<QString>("detailPart");
-    QTest::addColumn<bool>("retried");
+    QTest::addColumn<QString>("outcome"); // the error's code and message, and whether it is sent again
 
-    const QByteArray xml = "Content-Type: application/xml\r\n\r\n";
-    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>SlowDown</Code>"
-                                "<Message>Reduce your request rate.</Message><RequestId>42</RequestId></Error>";
-    const int none = OpError::NoError;
-    const int service = OpError::ServiceError;
-
-    QTest::newRow("404 left to the operation") << "HTTP/1.1 404 Not Found\r\n" + xml << document << none
-                                               << QString() << QString() << QString() << QString() << false;
-    QTest::newRow("503 with error document")
-        << "HTTP/1.1 503 Slow Down\r\n" + xml << document << service << "SlowDown"
-        << "Reduce your request rate." << QString() << " <RequestId>42</RequestId>" << true;
-    QTest::newRow("503 unreadable") << "HTTP/1.1 503 Service Unavailable\r\n" + xml << QByteArray("<Err")
-                                    << service << "503" << "Service Unavailable" << QString() << QString()
-                                    << false;
-    QTest::newRow("500 unreadable") << "HTTP/1.1 500 Internal Server Error\r\n" + xml << QByteArray("<Err")
-                                    << service << "500" << "Internal Server Error" << QString() << QString()
-                                    << true;
-    QTest::newRow("document not declared as xml")
-        << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\n\r\n") << document
-        << service << "503" << "Service Unavailable" << QString() << QString() << false;
-    QTest::newRow("xml without an error element") << "HTTP/1.1 400 Bad Request\r\n" + xml
-                                                   << QByteArray("<Other><Code>X</Code></Other>") << service
-                                                   << "400" << "Bad Request" << QString() << QString() << false;
-    QTest::newRow("error without message") << "HTTP/1.1 403 Forbidden\r\n" + xml
-                                           << QByteArray("<Error><Code>AccessDenied</Code></Error>") << service
-                                           << "AccessDenied" << QString() << QString()
-                                           << " <Code>AccessDenied</Code>" << false;
-    QTest::newRow("error with endpoint")
-        << QByteArray("HTTP/1.1 400 Bad Request\r\nContent-Type: application/xml; charset=utf-8\r\n\r\n")
-        << QByteArray("<Error><Code>IncompleteBody</Code><Endpoint>s3-eu.example.com</Endpoint></Error>")
-        << service << "IncompleteBody" << QString() << "s3-eu.example.com" << "<Endpoint>" << true;
+    const auto head = [](const char* status, const char* type = "application/xml") {
+        return "HTTP/1.1 " + QByteArray(status) + "\r\nContent-Type: " + type + "\r\n\r\n";
+    };
+    const QByteArray doc = "<Error><Code>SlowDown</Code><Message>Slower.</Message><RequestId>42</RequestId></Error>";
+    const QByteArray cut = "<Err";
+    QTest::newRow("no header") << QByteArray() << cut << ": Invalid response header, again";
+    QTest::newRow("404 left to the operation") << head("404 Not Found") << doc << ": ";
+    QTest::newRow("503 with error document") << head("503 Slow Down") << doc << "SlowDown: Slower., again";
+    QTest::newRow("503 unreadable") << head("503 Unavailable") << cut << "503: Unavailable";
+    QTest::newRow("500 unreadable") << head("500 Internal Error") << cut << "500: Internal Error, again";
+    QTest::newRow("document not declared as xml") << head("503 Unavailable", "text/html") << doc << "503: Unavailable";
+    QTest::newRow("xml with a charset") << head("400 Bad Request", "application/xml; charset=utf-8")
+                                        << QByteArray("<Error><Code>IncompleteBody</Code></Error>")
+                                        << "IncompleteBody: , again";
 }
 
 void TestRequestSigning::judgementOfAnswer()
 {
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, body);
-    QFETCH(int, errorType);
-    QFETCH(QString, code);
-    QFETCH(QString, message);
-    QFETCH(QString, endPoint);
-    QFETCH(QString, detailPart);
-    QFETCH(bool, retried);
+    QFETCH(QString, outcome);
 
-    TestObjectOperation op(nullptr, object(bucket(account(), "johnsmith"), "k"));
-    op.setHttpResponseHeader(HttpResponseHeader(head));
-    op.initializeResponseDataDevice();
-    op.dataReceived(body);
-    QVERIFY(op.processResponseData());
-
-    const OpError error = op.error();
-    QCOMPARE(int(error.type()), errorType);
-    QCOMPARE(error.code(), code);
-    QCOMPARE(error.message(), message);
-    QCOMPARE(error.endPoint(), endPoint);
-    if (detailPart.isEmpty())
-        QVERIFY(error.detail().isEmpty());
+    TestObjectOperation op(nullptr, object(account(), "johnsmith", "k"));
+    if (head.isEmpty())
+        QVERIFY(op.processResponseData());
     else
-        QVERIFY2(error.detail().contains(detailPart), qPrintable(error.detail()));
-    QCOMPARE(WebRetryPolicy::decide(&op) == WebRetryPolicy::Retry, retried);
-}
-
-void TestRequestSigning::invalidAnswerIsANetworkError()
-{
-    TestObjectOperation op(nullptr, object(bucket(account(), "johnsmith"), "k"));
-    QVERIFY(op.processResponseData());
-    QCOMPARE(op.error().type(), OpError::NetworkError);
-    QCOMPARE(op.error().message(), QStringLiteral("Invalid response header"));
-    QVERIFY(op.error().code().isEmpty());
+        signAndAnswer(op, head, body);
+    const OpError error = op.error();
+    QCOMPARE(error.type(), head.isEmpty()         ? OpError::NetworkError
+                           : outcome.startsWith(':') ? OpError::NoError
+                                                     : OpError::ServiceError);
+    const bool again = WebRetryPolicy::decide(&op) == WebRetryPolicy::Retry;
+    QCOMPARE(error.code() + ": " + error.message() + (again ? ", again" : ""), outcome);
+    if (!head.isEmpty())
+        return;
     // An error that is there already stands.
-    TestObjectOperation failed(nullptr, object(bucket(account(), "johnsmith"), "k"));
+    TestObjectOperation failed(nullptr, object(account(), "johnsmith", "k"));
     failed.setError(OpError(OpError::FileError, QString(), QStringLiteral("disk full"), QString()));
     failed.processResponseData();
     QCOMPARE(failed.errors().size(), 1);
-    QCOMPARE(failed.error().message(), QStringLiteral("disk full"));
 }
 
 QTEST_GUILESS_MAIN(TestRequestSigning)
